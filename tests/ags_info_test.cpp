@@ -122,13 +122,25 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"table header without a name", edited("[sample]", "[(sample]"),
                 "info.toml:10: not an INFO file: a table header needs a name"},
         Refusal{"non-ASCII after a number", edited("top = 6.5", "top = 6.5\xc2\xa1"),
-                "info.toml:12: not a TOML file: Error while parsing floating-point: expected decimal digit, saw '?'"},
+                "info.toml:12: not an INFO file: top: only a # comment may follow the value"},
         Refusal{"nested array", edited("specimen_ref = \"B\"", "specimen_ref = [[ }"),
                 "info.toml:18: not an INFO file: specimen_ref must be a string, a number or a date"},
         Refusal{"multi-line string", edited("description = \"", "description = \"\"\""),
                 "info.toml:20: not an INFO file: description must be on one line"},
         Refusal{"malformed", edited("id = \"BH07\"", "id = \"BH07"),
-                "info.toml:9: not a TOML file: Error while parsing string: unescaped control characters other than TAB (U+0009) are explicitly prohibited"}));
+                "info.toml:9: not an INFO file: id needs its closing quote"},
+        Refusal{"carriage return inside a line", edited("id = \"BH07\"", "id = \"BH\r07\""),
+                "info.toml:9: not an INFO file: a carriage return inside a line"},
+        Refusal{"unknown escape", edited("id = \"BH07\"", "id = \"BH\\q07\""),
+                "info.toml:9: not an INFO file: id holds an unknown escape \\q"},
+        Refusal{"date and time", edited("\"2026-12-11\"", "2026-12-11T10:00"),
+                "info.toml:7: not an INFO file: date: only a # comment may follow the value"},
+        Refusal{"day out of range", edited("\"2026-12-11\"", "2026-12-1= 8"),
+                "info.toml:7: not an INFO file: date must be a string, a number or a date"},
+        Refusal{"line without a value", std::string(kComplete) + "just words\n",
+                "info.toml:22: not an INFO file: a line is a [table] header, key = value or a # comment"},
+        Refusal{"duplicate key", edited("id = \"BH07\"", "id = \"BH07\"\nid = \"BH08\""),
+                "info.toml:10: not a TOML file: Error while parsing key-value pair: cannot redefine existing string 'id'"}));
 
 }  // namespace
 }  // namespace velmor::ags
