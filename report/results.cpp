@@ -170,6 +170,17 @@ void Results::add_test(const std::array<std::string, 3>& titles, const TestState
                        const ReadingTable& R) {
   // Decoded once here; every output beside the report uses this text.
   TestRecord rec{titles, {}, S, R};
+  // Columns that only the reduction needs (raw times, burette and dial
+  // readings, intermediate corrections) are not kept: on a data-logger file
+  // they would be a quarter of the memory the results take.
+  for (Column ReadingTable::*c :
+       {&ReadingTable::THOUR, &ReadingTable::TMIN, &ReadingTable::VOLRD1, &ReadingTable::VOLRD2,
+        &ReadingTable::KBUR, &ReadingTable::SDIAL, &ReadingTable::KPPCF, &ReadingTable::PPAUX,
+        &ReadingTable::RAMDSP, &ReadingTable::DSDIAL, &ReadingTable::DPRDIA, &ReadingTable::TELAP,
+        &ReadingTable::DTIME, &ReadingTable::CUMDUR, &ReadingTable::DTM10, &ReadingTable::CM1PRE,
+        &ReadingTable::CM3PRE, &ReadingTable::CMDEPF}) {
+    rec.R.*c = Column{};
+  }
   for (std::size_t k = 0; k < titles.size(); ++k) {
     text::Decoded d = text::decode(trimmed(titles[k]), encoding_);
     if (!d.bad.empty()) problems_.push_back(TextProblem{S.NTEST, static_cast<int>(k) + 1, std::move(d.bad)});
@@ -463,8 +474,8 @@ bool Results::write_json(std::FILE* out, const std::string& data_file, const std
   }
   w.end_array();
   w.end_object();
-  std::fputc('\n', out);
-  return !std::ferror(out);
+  w.raw("\n");
+  return w.flush();
 }
 
 std::vector<CsvTable> Results::csv_tables() const {

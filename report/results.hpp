@@ -18,7 +18,7 @@ struct TestRecord {
   std::array<std::string, 3> titles;  // as read: the bytes the report prints
   std::array<std::string, 3> text;    // the same decoded to UTF-8, trailing blanks removed
   TestState S;
-  ReadingTable R;
+  ReadingTable R;  // the columns the outputs use; those only the reduction needs are empty
 };
 
 // One CSV table: file name and text.

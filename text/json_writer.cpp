@@ -100,25 +100,85 @@ std::size_t json_number(float x, char* buf) {
   return static_cast<std::size_t>(end - buf);
 }
 
+JsonWriter::JsonWriter(std::FILE* out) : out_(out), buf_(new char[kBuffer]) {}
+
+JsonWriter::~JsonWriter() { flush(); }
+
+bool JsonWriter::flush() {
+  if (used_ > 0) std::fwrite(buf_.get(), 1, used_, out_);
+  used_ = 0;
+  return !std::ferror(out_);
+}
+
+void JsonWriter::drain(std::string_view s) {
+  flush();
+  if (s.size() >= kBuffer) {
+    std::fwrite(s.data(), 1, s.size(), out_);
+    return;
+  }
+  std::memcpy(buf_.get(), s.data(), s.size());
+  used_ = s.size();
+}
+
+void JsonWriter::indent() {
+  static constexpr std::string_view kBlanks = "                                                                ";
+  std::size_t n = 2 * counts_.size();
+  for (; n > kBlanks.size(); n -= kBlanks.size()) put(kBlanks);
+  put(kBlanks.substr(0, n));
+}
+
+void JsonWriter::quoted(std::string_view s) {
+  if (!valid_utf8(s)) {
+    const std::string valid = utf8_valid(s);
+    quoted(valid);
+    return;
+  }
+  static const char hex[] = "0123456789abcdef";
+  put('"');
+  std::size_t run = 0;  // start of the bytes copied as they are
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    put(s.substr(run, i - run));
+    run = i + 1;
+    switch (c) {
+      case '"': put("\\\""); break;
+      case '\\': put("\\\\"); break;
+      case '\b': put("\\b"); break;
+      case '\f': put("\\f"); break;
+      case '\n': put("\\n"); break;
+      case '\r': put("\\r"); break;
+      case '\t': put("\\t"); break;
+      default: {
+        const char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+        put(std::string_view(u, 6));
+      }
+    }
+  }
+  put(s.substr(run));
+  put('"');
+}
+
 void JsonWriter::before_value() {
   if (after_key_) {
     after_key_ = false;
     return;
   }
   if (counts_.empty()) return;
-  put(counts_.back()++ == 0 ? "\n" : ",\n");
-  for (std::size_t d = 0; d < counts_.size(); ++d) put("  ");
+  if (counts_.back()++ != 0) put(',');
+  put('\n');
+  indent();
 }
 
 void JsonWriter::begin_object() {
   before_value();
-  std::fputc('{', out_);
+  put('{');
   counts_.push_back(0);
 }
 
 void JsonWriter::begin_array() {
   before_value();
-  std::fputc('[', out_);
+  put('[');
   counts_.push_back(0);
 }
 
@@ -126,36 +186,32 @@ void JsonWriter::end_object() {
   const int n = counts_.back();
   counts_.pop_back();
   if (n > 0) {
-    std::fputc('\n', out_);
-    for (std::size_t d = 0; d < counts_.size(); ++d) put("  ");
+    put('\n');
+    indent();
   }
-  std::fputc('}', out_);
+  put('}');
 }
 
 void JsonWriter::end_array() {
   const int n = counts_.back();
   counts_.pop_back();
   if (n > 0) {
-    std::fputc('\n', out_);
-    for (std::size_t d = 0; d < counts_.size(); ++d) put("  ");
+    put('\n');
+    indent();
   }
-  std::fputc(']', out_);
+  put(']');
 }
 
 void JsonWriter::key(std::string_view k) {
   before_value();
-  std::string s;
-  append_json_string(s, k);
-  s += ": ";
-  put(s);
+  quoted(k);
+  put(": ");
   after_key_ = true;
 }
 
 void JsonWriter::string(std::string_view v) {
   before_value();
-  std::string s;
-  append_json_string(s, v);
-  put(s);
+  quoted(v);
 }
 
 void JsonWriter::integer(long long v) {

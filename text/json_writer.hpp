@@ -1,10 +1,14 @@
 // A JSON document written as it is produced, straight into a stream, laid
 // out as the document has always been: two blanks of indentation per level,
 // `"key": value`, empty arrays and objects as [] and {}. Nothing of the
-// document is held in memory but the nesting.
+// document is held in memory but the nesting and a buffer of 64 KiB, handed
+// to the stream in one call each time it fills and when the writer is
+// flushed or destroyed.
 #pragma once
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +16,10 @@ namespace velmor::text {
 
 class JsonWriter {
  public:
-  explicit JsonWriter(std::FILE* out) : out_(out) {}
+  explicit JsonWriter(std::FILE* out);
+  ~JsonWriter();
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
   void begin_object();
   void end_object();
   void begin_array();
@@ -27,11 +34,31 @@ class JsonWriter {
   // A single-precision value: the shortest decimal text that reads back to
   // it, or null when it is not finite (see json_number).
   void number(float x);
+  // Bytes outside the document's grammar (the final line end).
+  void raw(std::string_view s) { put(s); }
+  // Hands the buffered bytes to the stream; false when it reports an error.
+  bool flush();
 
  private:
+  static constexpr std::size_t kBuffer = 64 * 1024;
   void before_value();
-  void put(std::string_view s) { std::fwrite(s.data(), 1, s.size(), out_); }
+  void indent();
+  void put(std::string_view s) {
+    if (used_ + s.size() > kBuffer) drain(s);
+    else {
+      std::memcpy(buf_.get() + used_, s.data(), s.size());
+      used_ += s.size();
+    }
+  }
+  void put(char c) {
+    if (used_ == kBuffer) flush();
+    buf_[used_++] = c;
+  }
+  void drain(std::string_view s);
+  void quoted(std::string_view s);
   std::FILE* out_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t used_ = 0;
   std::vector<int> counts_;  // values written so far at each open level
   bool after_key_ = false;
 };
