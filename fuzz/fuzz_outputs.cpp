@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -48,7 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const velmor::RunError& e) {
     results.set_error(e.what());
   }
-  const std::string json = results.to_json("fuzz.dat", "fuzz.out");
+  char* buf = nullptr;
+  std::size_t len = 0;
+  std::FILE* f = open_memstream(&buf, &len);
+  require(results.write_json(f, "fuzz.dat", "fuzz.out"));
+  std::fclose(f);
+  const std::string json(buf, len);
+  std::free(buf);
   require(nlohmann::json::accept(json));
   for (const auto& [name, table] : results.csv_tables()) require(velmor::text::utf8_valid(table) == table);
   for (const auto& [name, svg] : velmor::report::pictures(results)) require_xml(svg);

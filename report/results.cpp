@@ -1,7 +1,5 @@
 #include "report/results.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,8 +13,6 @@
 
 namespace velmor::report {
 namespace {
-
-using json = nlohmann::ordered_json;
 
 // The shortest decimal text that reads back to the same single-precision
 // value, as a JSON number (0.15f is written 0.15, not 0.15000000596...).
@@ -105,19 +101,6 @@ const ColumnDef kColumns[] = {
     {"EFFKPA", "kPa", &ReadingTable::EFFKPA},   {"DEVKPA", "kPa", &ReadingTable::DEVKPA},
 };
 
-// Builds JSON numbers, and lists where a value is not finite.
-class Numbers {
- public:
-  json value(float x, const std::string& path) {
-    if (!std::isfinite(x)) {
-      non_finite.push_back(path);
-      return nullptr;
-    }
-    return json::parse(shortest(x));
-  }
-  json non_finite = json::array();
-};
-
 std::string data_form(const TestState& S) {
   if (S.KSPEC != 0) return "special apparatus";
   return S.KDATA < 7 ? "short" : "full";
@@ -194,106 +177,6 @@ void Results::add_pass(const TestState& S, int N) { passes_.push_back(PassRecord
 void Results::set_envelope(const EnvelopeTable& E, int N) {
   E_ = E;
   N_ = N;
-}
-
-std::string Results::to_json(const std::string& data_file, const std::string& report_file) const {
-  Numbers num;
-  json doc;
-  doc["program"] = "velmor3";
-  doc["data_file"] = text::utf8_valid(data_file);
-  doc["report_file"] = text::utf8_valid(report_file);
-  doc["encoding"] = encoding_;
-  doc["complete"] = error_.empty();
-  if (!error_.empty()) doc["error"] = error_;
-  json tests = json::array();
-  for (std::size_t t = 0; t < tests_.size(); ++t) {
-    const TestRecord& rec = tests_[t];
-    const TestState& S = rec.S;
-    const std::string at = "tests[" + std::to_string(t) + "]";
-    json j;
-    j["number"] = S.NTEST;
-    j["data_form"] = data_form(S);
-    j["report_form"] = report_form(S);
-    j["KPRINT"] = num.value(S.KPRINT.v, at + ".KPRINT");
-    j["titles"] = json::array();
-    for (const auto& title : rec.text) j["titles"].push_back(title);
-    auto quantities = [&](const char* key, std::span<const Quantity> list) {
-      json q = json::array();
-      for (std::size_t k = 0; k < list.size(); ++k) {
-        const std::string p = at + "." + key + "[" + std::to_string(k) + "].value";
-        q.push_back({{"name", list[k].name}, {"value", num.value((S.*list[k].member).v, p)},
-                     {"unit", list[k].unit}});
-      }
-      j[key] = q;
-    };
-    quantities("specimen", kSpecimen);
-    quantities("summary", kSummary);
-    json cols = json::array();
-    for (std::size_t c = 0; c < std::size(kColumns); ++c) {
-      json values = json::array();
-      const Column& col = rec.R.*kColumns[c].member;
-      for (int I = 1; I <= col.size(); ++I) {
-        values.push_back(num.value(static_cast<float>(col.at(I)),
-                                   at + ".readings[" + std::to_string(c) + "].values[" +
-                                       std::to_string(I - 1) + "]"));
-      }
-      cols.push_back({{"name", kColumns[c].name}, {"unit", kColumns[c].unit}, {"values", values}});
-    }
-    j["readings"] = cols;
-    j["failure_reading"] = S.IFAIL;
-    j["time_to_failure_h"] = num.value(S.TCFAIL.v, at + ".time_to_failure_h");
-    if (S.KPRINT == 9) j["ultimate_reading"] = S.IULT;
-    tests.push_back(j);
-  }
-  doc["tests"] = tests;
-
-  json points = json::array();
-  for (int i = 0; i < N_ && static_cast<std::size_t>(i) < E_.SIGENV.size(); ++i) {
-    const auto row = static_cast<std::size_t>(i);
-    const std::string at = "envelope.points[" + std::to_string(i) + "]";
-    points.push_back({{"test", i + 1},
-                      {"SIG", {num.value(E_.SIGENV[row][0].v, at + ".SIG[0]"),
-                               num.value(E_.SIGENV[row][1].v, at + ".SIG[1]")}},
-                      {"TAU", {num.value(E_.TAUENV[row][0].v, at + ".TAU[0]"),
-                               num.value(E_.TAUENV[row][1].v, at + ".TAU[1]")}}});
-  }
-  json passes = json::array();
-  for (std::size_t p = 0; p < passes_.size(); ++p) {
-    const TestState& S = passes_[p].S;
-    const bool power = S.KFIT == 8;
-    const int P = S.IPARRG;
-    json columns = json::array();
-    for (std::size_t m = 0; m < 2; ++m) {
-      const std::string at = "envelope.passes[" + std::to_string(p) + "].columns[" + std::to_string(m) + "]";
-      json c;
-      c["COFCOR"] = num.value(S.COFCOR[m].v, at + ".COFCOR");
-      if (P != 2) {
-        c["PHIORG_deg"] = num.value(S.PHIORG[m].v, at + ".PHIORG_deg");
-        c["COFC0"] = num.value(S.COFC0[m].v, at + ".COFC0");
-      }
-      if (P == 2 || P == 3 || P == 5) {
-        c["PHILRG_deg"] = num.value(S.PHILRG[m].v, at + ".PHILRG_deg");
-        c["COHESN_kPa"] = num.value(S.COHESN[m].v, at + ".COHESN_kPa");
-      }
-      if (power) {
-        c["BEXPNT"] = num.value(S.BEXPNT[m].v, at + ".BEXPNT");
-        c["ACONST"] = num.value(S.ACONST[m].v, at + ".ACONST");
-      }
-      columns.push_back(c);
-    }
-    passes.push_back({{"kind", power ? "power curve" : "linear"}, {"IPARRG", P}, {"columns", columns}});
-  }
-  doc["envelope"] = {{"points", points}, {"passes", passes}};
-  doc["interpretation"] = results::interpretation(tests_, criteria_);
-  doc["non_finite"] = num.non_finite;
-  json problems = json::array();
-  for (const TextProblem& p : problems_) {
-    problems.push_back({{"test", p.test}, {"title_line", p.line}, {"columns", p.columns}});
-  }
-  doc["decoding_problems"] = problems;
-  // Every string above is valid UTF-8; replacing is the last safeguard so
-  // that writing the document can never fail.
-  return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 bool Results::write_json(std::FILE* out, const std::string& data_file, const std::string& report_file) const {

@@ -70,10 +70,9 @@ class Results {
   // line (none: the report's own failure reading).
   void set_criteria(const std::vector<std::string>& names) { criteria_ = names; }
 
-  // The JSON document; `data_file` and `report_file` as given.
-  std::string to_json(const std::string& data_file, const std::string& report_file) const;
-  // The same document written straight into `out` as it is produced (no
-  // copy of it in memory); false when the stream reports an error.
+  // The JSON document, written straight into `out` as it is produced (no
+  // copy of it in memory); `data_file` and `report_file` as given; false
+  // when the stream reports an error.
   bool write_json(std::FILE* out, const std::string& data_file, const std::string& report_file) const;
   // The CSV tables, each a file name (without folder) and its text:
   // readings-NN.csv per test, then tests.csv and envelope.csv.

@@ -11,44 +11,6 @@ using json = nlohmann::ordered_json;
 
 json optional_number(const std::optional<double>& x) { return x ? number(*x) : json(nullptr); }
 
-json series_json(const Series& s) {
-  auto column = [](const std::vector<double>& v) {
-    json a = json::array();
-    for (double x : v) a.push_back(number(x));
-    return a;
-  };
-  return {{"axial_strain_pct", column(s.axial_strain_pct)},
-          {"volumetric_strain_pct", column(s.volumetric_strain_pct)},
-          {"q_kpa", column(s.q_kpa)},
-          {"sigma1_eff_kpa", column(s.sigma1_eff_kpa)},
-          {"sigma3_eff_kpa", column(s.sigma3_eff_kpa)},
-          {"u_kpa", column(s.u_kpa)},
-          {"s_eff_kpa", column(s.s_eff_kpa)},
-          {"t_kpa", column(s.t_kpa)},
-          {"p_eff_kpa", column(s.p_eff_kpa)}};
-}
-
-json failure_json(const FailurePoint& p) {
-  auto v = [&](double x) { return p.defined ? number(x) : json(nullptr); };
-  json j;
-  j["reading"] = p.defined && p.reading > 0 ? json(p.reading) : json(nullptr);
-  j["axial_strain_pct"] = v(p.axial_strain_pct);
-  j["volumetric_strain_pct"] = v(p.volumetric_strain_pct);
-  j["sigma3_eff_kpa"] = v(p.sigma3_eff_kpa);
-  j["sigma1_eff_kpa"] = v(p.sigma1_eff_kpa);
-  j["q_kpa"] = v(p.q_kpa);
-  j["p_eff_kpa"] = v(p.p_eff_kpa);
-  j["s_eff_kpa"] = v(p.s_eff_kpa);
-  j["t_kpa"] = v(p.t_kpa);
-  j["u_kpa"] = v(p.u_kpa);
-  j["du_kpa"] = v(p.du_kpa);
-  j["A_f"] = v(p.A_f);
-  j["ratio"] = v(p.ratio);
-  j["cu_kpa"] = optional_number(p.cu_kpa);
-  j["flags"] = p.flags;
-  return j;
-}
-
 }  // namespace
 
 json number(double x) {
@@ -122,30 +84,6 @@ Evaluation evaluate(const std::vector<report::TestRecord>& records, const std::v
     e.groups.push_back({c, 0, fit_envelopes(all)});
   }
   return e;
-}
-
-json interpretation(const std::vector<report::TestRecord>& records, const std::vector<std::string>& names) {
-  const Evaluation e = evaluate(records, names);
-  json doc;
-  doc["criteria"] = json::array();
-  for (const Criterion& c : e.criteria) doc["criteria"].push_back(c.name);
-  json jt = json::array();
-  for (std::size_t t = 0; t < e.tests.size(); ++t) {
-    json f = json::object();
-    for (std::size_t c = 0; c < e.criteria.size(); ++c) f[e.criteria[c].name] = failure_json(e.failures[c][t]);
-    jt.push_back({{"number", e.tests[t].number}, {"series", series_json(e.tests[t].series)}, {"failure", f}});
-  }
-  doc["tests"] = jt;
-  json envelopes = json::array();
-  for (const Evaluation::Group& g : e.groups) {
-    json fits = json::array();
-    for (const Fit& f : g.fits) fits.push_back(fit_json(f));
-    envelopes.push_back({{"criterion", e.criteria[g.criterion].name},
-                         {"group", g.data_set ? json(g.data_set) : json("all")},
-                         {"fits", fits}});
-  }
-  doc["envelopes"] = envelopes;
-  return doc;
 }
 
 namespace {

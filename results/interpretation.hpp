@@ -42,10 +42,7 @@ struct Evaluation {
 };
 Evaluation evaluate(const std::vector<report::TestRecord>& tests, const std::vector<std::string>& criteria);
 
-nlohmann::ordered_json interpretation(const std::vector<report::TestRecord>& tests,
-                                      const std::vector<std::string>& criteria);
-
-// The same block written as it is produced.
+// The `interpretation` block of the JSON document, written as it is produced.
 void write_interpretation(text::JsonWriter& w, const std::vector<report::TestRecord>& tests,
                           const std::vector<std::string>& criteria);
 

@@ -1,6 +1,9 @@
-// The JSON document written as it is produced is byte for byte the document
-// built whole in memory: on every example, on a title in windows-1252 bytes,
-// on a run ended by a data error, and with several failure criteria.
+// The JSON document, byte for byte: on every example, on a title in
+// windows-1252 bytes, on a run ended by a data error, and with several failure
+// criteria. The expected documents in tests/expected/json/ were checked
+// against an independent serializer when the writer was introduced; a
+// deliberate change of the document rewrites them with
+// VELMOR3_UPDATE_EXPECTED=1 (the diff then shows what changed).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,7 +43,7 @@ std::string with_first_title(const std::string& bytes) {
 
 class JsonStream : public ::testing::TestWithParam<StreamCase> {};
 
-TEST_P(JsonStream, SameBytesAsTheDocumentBuiltInMemory) {
+TEST_P(JsonStream, SameBytesAsTheExpectedDocument) {
   const StreamCase& c = GetParam();
   Scratch s(std::string("json-stream-") + c.name);
   spit(s / "d.dat", c.data);
@@ -50,8 +53,14 @@ TEST_P(JsonStream, SameBytesAsTheDocumentBuiltInMemory) {
   std::FILE* err = std::tmpfile();
   control::run_file((s / "d.dat").string(), (s / "d.out").string(), false, o, err, &r);
   std::fclose(err);
-  const std::string whole = r.to_json("d.dat", "d\xFF.out");
-  EXPECT_EQ(streamed(r, "d.dat", "d\xFF.out"), whole);
+  std::string doc = streamed(r, "d.dat", "d\xFF.out");
+  // The error message names the data file by its path in the scratch folder.
+  const std::string dir = (s / "d.dat").parent_path().string();
+  for (std::size_t at; (at = doc.find(dir)) != std::string::npos;) doc.replace(at, dir.size(), "SCRATCH");
+  const std::string expected = source_path(std::string("tests/expected/json/") + c.name + ".json");
+  if (std::getenv("VELMOR3_UPDATE_EXPECTED") != nullptr) spit(expected, doc);
+  EXPECT_TRUE(doc == slurp(expected)) << "differs from " << expected
+                                      << " (VELMOR3_UPDATE_EXPECTED=1 rewrites it; git diff shows how)";
 }
 
 INSTANTIATE_TEST_SUITE_P(
