@@ -11,7 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "control/errors.hpp"
 #include "output/plan.hpp"
@@ -129,7 +135,12 @@ bool fill(int fd, const File& f, bool replaces) {
       return false;
     }
     std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
-    ok = f.writer(out) && std::fflush(out) == 0 && !std::ferror(out);
+    try {
+      ok = f.writer(out) && std::fflush(out) == 0 && !std::ferror(out);
+    } catch (...) {
+      std::fclose(out);
+      throw;
+    }
     if (ok && replaces) ok = ::fsync(fd) == 0;
     return std::fclose(out) == 0 && ok;
   }
@@ -138,12 +149,63 @@ bool fill(int fd, const File& f, bool replaces) {
   return ::close(fd) == 0 && ok;
 }
 
+// A file whose content a writer produces, into its open temporary file.
+struct Job {
+  const File* file;
+  int fd;  // closed by fill_all (-1 then)
+  bool replaces;
+};
+
+// Runs the writers of `jobs`, on as many threads as there are cores (at
+// most one per file): each document is produced from the results, which no
+// writer changes, into a file of its own. On return every descriptor is
+// closed; `failed` is the first file in plan order whose content could not be
+// written, `error` the first failure of a writer that threw.
+struct Filled {
+  const File* failed = nullptr;
+  std::exception_ptr error;
+};
+Filled fill_all(std::vector<Job>& jobs) {
+  std::vector<char> ok(jobs.size(), 0);
+  std::vector<std::exception_ptr> errors(jobs.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+      try {
+        ok[i] = fill(jobs[i].fd, *jobs[i].file, jobs[i].replaces) ? 1 : 0;
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+      jobs[i].fd = -1;
+    }
+  };
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> helpers;
+  try {
+    for (std::size_t n = 1; n < std::min(cores, jobs.size()); ++n) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No thread to be had: the writers left run on this one.
+  }
+  work();
+  for (std::thread& h : helpers) h.join();
+  Filled r;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (errors[i] && !r.error) r.error = errors[i];
+    if (!ok[i] && r.failed == nullptr) r.failed = jobs[i].file;
+  }
+  return r;
+}
+
 }  // namespace
 
 std::optional<Refusal> write(const Plan& plan, bool overwrite) {
   std::vector<fs::path> created;
   std::vector<Staged> staged;
+  std::vector<Job> produced;
   auto undo = [&](Refusal r) {
+    for (const Job& j : produced) {
+      if (j.fd >= 0) ::close(j.fd);
+    }
     for (const Staged& s : staged) {
       if (!s.temp.empty()) ::unlink(s.temp.c_str());
     }
@@ -184,8 +246,18 @@ std::optional<Refusal> write(const Plan& plan, bool overwrite) {
     const int fd = make_temp(t, temp);
     if (fd < 0) return undo(open_failed(errno, f));
     staged.push_back({&f, t.path, temp});
-    if (!fill(fd, f, t.exists)) return undo(write_failed(f));
+    if (f.writer) {
+      produced.push_back({&f, fd, t.exists});
+    } else if (!fill(fd, f, t.exists)) {
+      return undo(write_failed(f));
+    }
   }
+  const Filled filled = fill_all(produced);
+  if (filled.error) {
+    undo(Refusal{});
+    std::rethrow_exception(filled.error);
+  }
+  if (filled.failed != nullptr) return undo(write_failed(*filled.failed));
 
   for (std::size_t i = 0; i < staged.size(); ++i) {
     Staged& s = staged[i];
