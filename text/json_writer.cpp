@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -81,21 +82,52 @@ void append_json_string(std::string& out, std::string_view s) {
 std::size_t json_number(float x, char* buf) {
   char t[32];
   const auto r = std::to_chars(t, t + sizeof t, x);
-  const std::string_view text(t, static_cast<std::size_t>(r.ptr - t));
-  if (text.find_first_of(".e") == std::string_view::npos) {  // an integer
-    if (text == "-0") {
+  // The text's digits as an integer m and a power of ten e: x's text is m·10^e.
+  const char* p = t;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  std::uint64_t m = 0;
+  int digits = 0, e = 0;
+  bool point = false, exponent = false;
+  for (; p < r.ptr; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      m = m * 10 + static_cast<unsigned>(*p - '0');
+      ++digits;
+      if (point) --e;
+    } else if (*p == '.') {
+      point = true;
+    } else {  // 'e', a sign and the digits of the exponent
+      exponent = true;
+      int v = 0;
+      for (const char* q = p + 2; q < r.ptr; ++q) v = v * 10 + (*q - '0');
+      e += p[1] == '-' ? -v : v;
+      break;
+    }
+  }
+  if (!point && !exponent) {  // an integer
+    if (m == 0) {  // -0 too
       buf[0] = '0';
       return 1;
     }
-    std::memcpy(buf, text.data(), text.size());
-    return text.size();
+    const auto n = static_cast<std::size_t>(r.ptr - t);
+    std::memcpy(buf, t, n);
+    return n;
   }
   // The decimal text read back as a double and written the way the document
   // has always written doubles (nlohmann's formatting: at least one digit
   // after the point, exponents as e+XX; its digits are not always the
-  // shortest, e.g. 1.9824600000000001).
+  // shortest, e.g. 1.9824600000000001). With at most 15 digits and a power
+  // of ten up to 10^22, both m and 10^|e| are exact doubles, so one
+  // multiplication or division rounds once, as reading the text does.
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   double d = 0;
-  std::from_chars(text.data(), text.data() + text.size(), d);
+  if (digits <= 15 && e >= -22 && e <= 22) {
+    d = e >= 0 ? static_cast<double>(m) * kPow10[e] : static_cast<double>(m) / kPow10[-e];
+    if (negative) d = -d;
+  } else {
+    std::from_chars(t, r.ptr, d);
+  }
   char* end = nlohmann::detail::to_chars(buf, buf + 32, d);
   return static_cast<std::size_t>(end - buf);
 }
