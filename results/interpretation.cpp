@@ -172,11 +172,11 @@ void write_fit(text::JsonWriter& w, const Fit& f) {
 void write_interpretation(text::JsonWriter& w, const std::vector<report::TestRecord>& records,
                           const std::vector<std::string>& names) {
   const std::vector<Criterion> criteria = criteria_from(names);
-  const std::vector<TestModel> tests = build_model(records);
+  // One test's model at a time: its series are written and its failure
+  // points kept, so that the readings of a whole data-logger run are never
+  // held twice.
+  const std::vector<int> sets = data_sets(records);
   std::vector<std::vector<FailurePoint>> failures(criteria.size());
-  for (std::size_t c = 0; c < criteria.size(); ++c) {
-    for (const TestModel& t : tests) failures[c].push_back(failure_point(t, criteria[c]));
-  }
   w.begin_object();
   w.key("criteria");
   w.begin_array();
@@ -184,11 +184,13 @@ void write_interpretation(text::JsonWriter& w, const std::vector<report::TestRec
   w.end_array();
   w.key("tests");
   w.begin_array();
-  for (std::size_t t = 0; t < tests.size(); ++t) {
-    const Series& s = tests[t].series;
+  for (std::size_t t = 0; t < records.size(); ++t) {
+    const TestModel m = test_model(records[t], sets[t]);
+    for (std::size_t c = 0; c < criteria.size(); ++c) failures[c].push_back(failure_point(m, criteria[c]));
+    const Series& s = m.series;
     w.begin_object();
     w.key("number");
-    w.integer(tests[t].number);
+    w.integer(m.number);
     w.key("series");
     w.begin_object();
     auto column = [&](const char* name, const std::vector<double>& v) {
@@ -222,8 +224,8 @@ void write_interpretation(text::JsonWriter& w, const std::vector<report::TestRec
   for (std::size_t c = 0; c < criteria.size(); ++c) {
     std::map<int, std::vector<Point>> by_set;
     std::vector<Point> all;
-    for (std::size_t t = 0; t < tests.size(); ++t) {
-      std::vector<Point>& set = by_set[tests[t].data_set];
+    for (std::size_t t = 0; t < records.size(); ++t) {
+      std::vector<Point>& set = by_set[sets[t]];
       const FailurePoint& p = failures[c][t];
       if (!p.defined) continue;
       set.push_back({p.sigma3_eff_kpa, p.sigma1_eff_kpa});

@@ -43,8 +43,8 @@ TestModel test_model(const report::TestRecord& rec, int data_set) {
   return m;
 }
 
-std::vector<TestModel> build_model(const std::vector<report::TestRecord>& tests) {
-  std::vector<TestModel> out;
+std::vector<int> data_sets(const std::vector<report::TestRecord>& tests) {
+  std::vector<int> out;
   int data_set = 1;
   for (std::size_t k = 0; k < tests.size(); ++k) {
     // A short-form test with KNEWDS above 0 is followed by a new data-set
@@ -53,8 +53,15 @@ std::vector<TestModel> build_model(const std::vector<report::TestRecord>& tests)
       const TestState& prev = tests[k - 1].S;
       if (prev.KSPEC <= 8 && prev.KNEWDS > 0) ++data_set;
     }
-    out.push_back(test_model(tests[k], data_set));
+    out.push_back(data_set);
   }
+  return out;
+}
+
+std::vector<TestModel> build_model(const std::vector<report::TestRecord>& tests) {
+  std::vector<TestModel> out;
+  const std::vector<int> sets = data_sets(tests);
+  for (std::size_t k = 0; k < tests.size(); ++k) out.push_back(test_model(tests[k], sets[k]));
   return out;
 }
 

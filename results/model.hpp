@@ -33,6 +33,9 @@ struct TestModel {
   Series series;
 };
 
+// The data set of each recorded test, from 1 in the order of the data file.
+std::vector<int> data_sets(const std::vector<report::TestRecord>& tests);
+
 // One model per recorded test, in the order of the run.
 std::vector<TestModel> build_model(const std::vector<report::TestRecord>& tests);
 
