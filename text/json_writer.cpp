@@ -202,37 +202,29 @@ void JsonWriter::before_value() {
   indent();
 }
 
-void JsonWriter::begin_object() {
+void JsonWriter::open(char bracket) {
   before_value();
-  put('{');
+  put(bracket);
   counts_.push_back(0);
 }
 
-void JsonWriter::begin_array() {
-  before_value();
-  put('[');
-  counts_.push_back(0);
-}
+void JsonWriter::begin_object() { open('{'); }
 
-void JsonWriter::end_object() {
+void JsonWriter::begin_array() { open('['); }
+
+void JsonWriter::close(char bracket) {
   const int n = counts_.back();
   counts_.pop_back();
   if (n > 0) {
     put('\n');
     indent();
   }
-  put('}');
+  put(bracket);
 }
 
-void JsonWriter::end_array() {
-  const int n = counts_.back();
-  counts_.pop_back();
-  if (n > 0) {
-    put('\n');
-    indent();
-  }
-  put(']');
-}
+void JsonWriter::end_object() { close('}'); }
+
+void JsonWriter::end_array() { close(']'); }
 
 void JsonWriter::key(std::string_view k) {
   before_value();

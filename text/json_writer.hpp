@@ -43,6 +43,8 @@ class JsonWriter {
   static constexpr std::size_t kBuffer = 64 * 1024;
   void before_value();
   void indent();
+  void open(char bracket);
+  void close(char bracket);
   void put(std::string_view s) {
     if (used_ + s.size() > kBuffer) drain(s);
     else {
