@@ -33,9 +33,17 @@ double at_point(const ReadingTable& R, const Column& col, const results::Failure
 
 Export from_model(const std::vector<report::TestRecord>& records, const std::vector<std::string>& names) {
   const results::Criterion criterion = results::criteria_from(names).front();
-  const std::vector<results::TestModel> models = results::build_model(records);
+  // One test's readings in the model at a time: only the failure point and
+  // the test's own values are kept.
+  const std::vector<int> sets = results::data_sets(records);
+  std::vector<results::TestModel> models;
   std::vector<results::FailurePoint> failures;
-  for (const results::TestModel& m : models) failures.push_back(results::failure_point(m, criterion));
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    results::TestModel m = results::test_model(records[k], sets[k]);
+    failures.push_back(results::failure_point(m, criterion));
+    m.series = {};
+    models.push_back(std::move(m));
+  }
 
   Export out;
   for (std::size_t k = 0; k < models.size(); ++k) {
