@@ -1,6 +1,12 @@
 // The HTML page: a test report that reads on screen and prints on A4.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "text/decode.hpp"
+#include "text/out.hpp"
 
 #include "report/plots.hpp"
 #include "results/interpretation.hpp"
@@ -69,8 +75,15 @@ const char* kStyle =
 
 }  // namespace
 
-std::string html_page(const Results& r, const std::string& data_file, const std::string& report_text) {
-  const Evaluation e = results::evaluate(r.tests(), r.criteria());
+bool write_html_page(std::FILE* file, const Results& r, const Evaluation& e, const std::string& data_file,
+                     const ReportReader& report) {
+  text::Out out(file);
+  // Each part of the page is made in `o` and handed on as soon as it is
+  // done, so that no more than a section is held at a time.
+  auto ship = [&](std::string& o) {
+    out.put(o);
+    o.clear();
+  };
   std::string o = "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
                   "<meta charset=\"utf-8\"/>\n<title>Triaxial tests: " + esc(data_file) + "</title>\n<style>\n" +
                   kStyle + "</style>\n</head>\n<body>\n<h1>Triaxial compression tests</h1>\n<p>Data file: " +
@@ -132,6 +145,8 @@ std::string html_page(const Results& r, const std::string& data_file, const std:
   }
   o += "</table>\n";
 
+  ship(o);
+
   // The pictures of each data set.
   std::vector<Picture> sets = set_pictures(e);
   for (const auto& [set, members] : data_sets(e)) {
@@ -141,6 +156,7 @@ std::string html_page(const Results& r, const std::string& data_file, const std:
       if (p.first.rfind(prefix, 0) == 0) o += svg_figure(p);
     }
     o += "</section>\n";
+    ship(o);
     (void)members;
   }
 
@@ -187,17 +203,51 @@ std::string html_page(const Results& r, const std::string& data_file, const std:
     o += "</table>\n<p>Stresses in kPa.</p>\n";
     for (const Picture& p : test_pictures(r, e, t)) o += svg_figure(p);
     o += "</section>\n";
+    ship(o);
   }
 
-  o += "<section>\n<h2>Report</h2>\n<pre>";
+  out.put("<section>\n<h2>Report</h2>\n<pre>");
   // The report holds the data file's bytes as read; the page shows them
-  // decoded like every other text.
-  std::string report;
-  for (char c : report_text) {
-    if (c != '\r') report += c;
+  // decoded like every other text, a piece at a time.
+  text::Decoder decoder(r.encoding());
+  std::string piece(std::size_t{1} << 16, '\0');
+  std::string utf8;
+  for (;;) {
+    const long n = report(piece.data(), piece.size());
+    if (n < 0) return false;
+    if (n == 0) break;
+    std::size_t kept = 0;
+    for (long i = 0; i < n; ++i) {
+      if (piece[static_cast<std::size_t>(i)] != '\r') piece[kept++] = piece[static_cast<std::size_t>(i)];
+    }
+    decoder.feed(std::string_view(piece.data(), kept), utf8);
+    out.xml(utf8);
+    utf8.clear();
   }
-  o += esc(r.decoded(report)) + "</pre>\n</section>\n</body>\n</html>\n";
-  return o;
+  decoder.finish(utf8);
+  out.xml(utf8);
+  out.put("</pre>\n</section>\n</body>\n</html>\n");
+  return out.flush();
+}
+
+std::string html_page(const Results& r, const std::string& data_file, const std::string& report_text) {
+  const Evaluation e = results::evaluate(r.tests(), r.criteria());
+  std::size_t at = 0;
+  const ReportReader from_text = [&](char* buf, std::size_t n) {
+    const std::size_t k = std::min(n, report_text.size() - at);
+    std::copy_n(report_text.data() + at, k, buf);
+    at += k;
+    return static_cast<long>(k);
+  };
+  char* mem = nullptr;
+  std::size_t size = 0;
+  std::FILE* f = ::open_memstream(&mem, &size);
+  if (f == nullptr) throw std::bad_alloc();
+  write_html_page(f, r, e, data_file, from_text);
+  std::fclose(f);
+  std::string page(mem, size);
+  std::free(mem);
+  return page;
 }
 
 }  // namespace velmor::report

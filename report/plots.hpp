@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -52,6 +54,15 @@ std::vector<Picture> test_pictures(const Results& r, const results::Evaluation& 
 
 // Every picture of the run: those of each test, then those of each data set.
 std::vector<Picture> pictures(const Results& results);
+
+// The report's bytes for the HTML page, a piece at a time: fills at most
+// `n` bytes of `buf` and says how many (0 at the end, -1 on a read error).
+using ReportReader = std::function<long(char* buf, std::size_t n)>;
+
+// The HTML page written into `f` as it is produced, the report copied from
+// `report` in pieces; false when the stream or the report fails.
+bool write_html_page(std::FILE* f, const Results& results, const results::Evaluation& e,
+                     const std::string& data_file, const ReportReader& report);
 
 // The HTML page: a test report (summary, strength parameters, the set
 // pictures, a section per test, the fixed-column report `report_text` last).

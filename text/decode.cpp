@@ -37,36 +37,70 @@ bool ascii(std::string_view s) {
 
 bool known_encoding(const std::string& name) { return !name.empty() && Converter(name).ok(); }
 
-Decoded decode(std::string_view bytes, const std::string& encoding) {
-  Converter conv(encoding);
-  if (!conv.ok()) throw std::invalid_argument("unknown encoding '" + encoding + "'");
-  Decoded d;
-  d.utf8.reserve(bytes.size());
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t in_left = bytes.size();
+Decoder::Decoder(const std::string& encoding) : cd_(iconv_open("UTF-8", encoding.c_str())) {
+  if (cd_ == reinterpret_cast<void*>(-1)) throw std::invalid_argument("unknown encoding '" + encoding + "'");
+}
+
+Decoder::~Decoder() { iconv_close(static_cast<iconv_t>(cd_)); }
+
+void Decoder::feed(std::string_view bytes, std::string& utf8, std::vector<std::size_t>* bad) {
+  if (pending_.empty()) return run(bytes, false, utf8, bad);
+  std::string input = std::move(pending_);
+  pending_.clear();
+  input.append(bytes);
+  run(input, false, utf8, bad);
+}
+
+void Decoder::finish(std::string& utf8, std::vector<std::size_t>* bad) {
+  const std::string input = std::move(pending_);
+  pending_.clear();
+  run(input, true, utf8, bad);
+}
+
+void Decoder::run(std::string_view input, bool last, std::string& utf8, std::vector<std::size_t>* bad) {
+  const auto cd = static_cast<iconv_t>(cd_);
+  char* in = const_cast<char*>(input.data());
+  std::size_t in_left = input.size();
   char buf[512];
   for (;;) {
+    if (in_left == 0 && !last) break;
     char* out = buf;
     std::size_t out_left = sizeof buf;
     // With no input left, a final call flushes a stateful encoding's shift state.
-    const std::size_t r = in_left > 0 ? iconv(conv.get(), &in, &in_left, &out, &out_left)
-                                      : iconv(conv.get(), nullptr, nullptr, &out, &out_left);
+    const std::size_t r = in_left > 0 ? iconv(cd, &in, &in_left, &out, &out_left)
+                                      : iconv(cd, nullptr, nullptr, &out, &out_left);
     const int err = errno;
-    d.utf8.append(buf, static_cast<std::size_t>(out - buf));
+    utf8.append(buf, static_cast<std::size_t>(out - buf));
     if (r != static_cast<std::size_t>(-1)) {
       if (in_left == 0 && out == buf) break;
       continue;
     }
     if (err == E2BIG) continue;
     if (in_left == 0) break;
-    // EILSEQ or EINVAL (or anything else): the byte at `in` is not decodable;
-    // it is replaced and the conversion starts again after it.
-    d.bad.push_back(static_cast<std::size_t>(in - bytes.data()) + 1);
-    d.utf8 += kReplacement;
+    const auto at = static_cast<std::size_t>(in - input.data());
+    if (err == EINVAL && !last) {
+      // Cut by the end of the piece: the rest of it comes with the next one.
+      pending_.assign(in, in_left);
+      base_ += at;
+      return;
+    }
+    // EILSEQ, or EINVAL at the very end (or anything else): the byte at `in`
+    // is not decodable; it is replaced and the conversion starts again after it.
+    if (bad != nullptr) bad->push_back(base_ + at + 1);
+    utf8 += kReplacement;
     ++in;
     --in_left;
-    iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
+  base_ += input.size();
+}
+
+Decoded decode(std::string_view bytes, const std::string& encoding) {
+  Decoder decoder(encoding);
+  Decoded d;
+  d.utf8.reserve(bytes.size());
+  decoder.feed(bytes, d.utf8, &d.bad);
+  decoder.finish(d.utf8, &d.bad);
   return d;
 }
 
