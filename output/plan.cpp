@@ -72,6 +72,13 @@ Plan named_outputs(const std::string& report_file, const Outputs& o) {
 
 Plan run_outputs(const std::string& data_file, const std::string& report_file, const std::string& report_text,
                  const report::Results& results, const Outputs& o, const std::string& report_written) {
+  // The results model of the tests, made once for the tables, the pictures
+  // and the page.
+  std::shared_ptr<const results::Evaluation> model;
+  auto evaluation = [&] {
+    if (!model) model = std::make_shared<const results::Evaluation>(results::evaluate(results.tests(), results.criteria()));
+    return model;
+  };
   Plan p;
   p.files.push_back({report_file, kReport, report_written.empty() ? report_text : std::string()});
   p.files.front().written = report_written;
@@ -84,8 +91,8 @@ Plan run_outputs(const std::string& data_file, const std::string& report_file, c
   }
   if (!o.csv_dir.empty()) {
     p.folders.push_back({o.csv_dir, "CSV folder"});
-    for (auto& [name, text] : results.csv_tables()) {
-      p.files.push_back({(fs::path(o.csv_dir) / name).string(), "CSV file", std::move(text)});
+    for (auto& [name, writer] : results.csv_writers(evaluation())) {
+      p.files.push_back({(fs::path(o.csv_dir) / name).string(), "CSV file", {}, std::move(writer)});
     }
   }
   if (!o.plots_dir.empty()) {
@@ -95,7 +102,7 @@ Plan run_outputs(const std::string& data_file, const std::string& report_file, c
     }
   }
   if (!o.html_file.empty()) {
-    auto e = std::make_shared<const results::Evaluation>(results::evaluate(results.tests(), results.criteria()));
+    auto e = evaluation();
     // The report's temporary file is opened now: by the time the page is
     // written it may already have been renamed into place.
     std::shared_ptr<std::FILE> in;
