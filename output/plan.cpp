@@ -12,6 +12,7 @@
 #include "report/plots.hpp"
 #include "report/results.hpp"
 #include "results/interpretation.hpp"
+#include "text/out.hpp"
 
 namespace velmor::output {
 namespace fs = std::filesystem;
@@ -97,8 +98,13 @@ Plan run_outputs(const std::string& data_file, const std::string& report_file, c
   }
   if (!o.plots_dir.empty()) {
     p.folders.push_back({o.plots_dir, "SVG folder"});
-    for (auto& [name, svg] : report::pictures(results)) {
-      p.files.push_back({(fs::path(o.plots_dir) / name).string(), "SVG picture", std::move(svg)});
+    for (report::PictureWriter& w : report::picture_writers(results, evaluation())) {
+      p.files.push_back({(fs::path(o.plots_dir) / w.name).string(), "SVG picture", {},
+                         [draw = std::move(w.draw)](std::FILE* f) {
+                           text::Out out(f);
+                           draw(out);
+                           return out.flush();
+                         }});
     }
   }
   if (!o.html_file.empty()) {

@@ -53,8 +53,12 @@ const Value kAfter[] = {
     {"Time to failure TCFAIL", "h", &TestState::TCFAIL, 2},
 };
 
-std::string svg_figure(const Picture& p) {
-  return "<figure>\n" + p.second + "<figcaption>" + esc(p.first) + "</figcaption>\n</figure>\n";
+void figure(text::Out& out, const PictureWriter& p) {
+  out.put("<figure>\n");
+  p.draw(out);
+  out.put("<figcaption>");
+  out.xml(p.name);
+  out.put("</figcaption>\n</figure>\n");
 }
 
 const char* kStyle =
@@ -148,12 +152,13 @@ bool write_html_page(std::FILE* file, const Results& r, const Evaluation& e, con
   ship(o);
 
   // The pictures of each data set.
-  std::vector<Picture> sets = set_pictures(e);
+  const std::vector<PictureWriter> sets = set_picture_writers(e);
   for (const auto& [set, members] : data_sets(e)) {
     o += "<section class=\"set\">\n<h2>Data set " + std::to_string(set) + "</h2>\n";
+    ship(o);
     const std::string prefix = "set-" + std::to_string(set) + "-";
-    for (const Picture& p : sets) {
-      if (p.first.rfind(prefix, 0) == 0) o += svg_figure(p);
+    for (const PictureWriter& p : sets) {
+      if (p.name.rfind(prefix, 0) == 0) figure(out, p);
     }
     o += "</section>\n";
     ship(o);
@@ -201,7 +206,8 @@ bool write_html_page(std::FILE* file, const Results& r, const Evaluation& e, con
            v(f.du_kpa, 1) + v(f.A_f, 3) + v(f.ratio, 3) + "<td class=\"t\">" + esc(flags) + "</td></tr>\n";
     }
     o += "</table>\n<p>Stresses in kPa.</p>\n";
-    for (const Picture& p : test_pictures(r, e, t)) o += svg_figure(p);
+    ship(o);
+    for (const PictureWriter& p : test_picture_writers(r, e, t)) figure(out, p);
     o += "</section>\n";
     ship(o);
   }

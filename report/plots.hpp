@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@
 
 namespace velmor::results {
 struct Evaluation;
+}
+namespace velmor::text {
+class Out;
 }
 
 namespace velmor::report {
@@ -45,14 +49,28 @@ std::vector<std::size_t> thinned(const std::vector<double>& x, const std::vector
 // The tests of each data set, by their position in the run.
 std::map<int, std::vector<std::size_t>> data_sets(const results::Evaluation& e);
 
+// One picture to write: its file name and what draws its SVG text into the
+// stream of an Out, when the picture is written (nothing is drawn before).
+struct PictureWriter {
+  std::string name;
+  std::function<void(text::Out&)> draw;
+};
+
 // set-N-deviator, -pore-pressure, -volume, -ratio, -paths-st, -paths-pq and
-// -mohr.svg for each data set N.
-std::vector<Picture> set_pictures(const results::Evaluation& e);
+// -mohr.svg for each data set N; they read `e`, which must outlive them.
+std::vector<PictureWriter> set_picture_writers(const results::Evaluation& e);
 
-// test-NN-deviator, -pore-pressure and -volume.svg of the test at `position`.
-std::vector<Picture> test_pictures(const Results& r, const results::Evaluation& e, std::size_t position);
+// test-NN-deviator, -pore-pressure and -volume.svg of the test at `position`;
+// they read `r` and `e`, which must outlive them.
+std::vector<PictureWriter> test_picture_writers(const Results& r, const results::Evaluation& e,
+                                                std::size_t position);
 
-// Every picture of the run: those of each test, then those of each data set.
+// Every picture of the run: those of each test, then those of each data set,
+// drawn from `e`, the results model of `results` (made here when null).
+std::vector<PictureWriter> picture_writers(const Results& results,
+                                           std::shared_ptr<const results::Evaluation> e = nullptr);
+
+// The same pictures with their texts.
 std::vector<Picture> pictures(const Results& results);
 
 // The report's bytes for the HTML page, a piece at a time: fills at most
