@@ -29,6 +29,7 @@ TEST(TextDecode, CodePagesAndUndecodableBytes) {
       {"\x80\x81\x8D\x8F\x90\x9D\x9F", "cp1252", "€" + R + R + R + R + R + "Ÿ", {2, 3, 4, 5, 6}},
       {"A\xFF" "B", "utf-8", "A" + R + "B", {2}},
       {"A\xC3", "utf-8", "A" + R, {2}},  // a sequence cut at the end
+      {"\xE2\x82" "A\xC3\x9C\xFF\xF0\x9F\x98\x80", "UTF8", R + R + "AÜ" + R + "\xF0\x9F\x98\x80", {1, 2, 6}},
       {"A\0B"s, "utf-8", "A\0B"s, {}},
       {"", "cp437", "", {}},
   };

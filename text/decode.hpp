@@ -54,9 +54,10 @@ class Decoder {
   void finish(std::string& utf8, std::vector<std::size_t>* bad = nullptr);
 
  private:
-  void run(std::string_view input, bool last, std::string& utf8, std::vector<std::size_t>* bad);
+  void run(std::string_view input, std::size_t at, bool last, std::string& utf8, std::vector<std::size_t>* bad);
   void* cd_;
-  std::string pending_;    // an incomplete sequence at the end of the last piece
+  bool utf8_;              // the encoding is UTF-8: ASCII bytes stand for themselves wherever they are
+  std::string pending_;    // what the last piece left undecided at its end
   std::size_t base_ = 0;   // position of the first pending byte in the whole text
 };
 
