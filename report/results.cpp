@@ -2,6 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -499,6 +504,57 @@ void reading_rows(text::Out& out, const TestRecord& rec) {
   }
 }
 
+// The finished files of the tests' own reading tables, kept open (a second
+// descriptor of each) so that readings.csv, which holds the same rows,
+// copies them instead of formatting every value again. Only regular files
+// are kept, and no more than kMaxKept at a time.
+class KeptTables {
+ public:
+  static constexpr std::size_t kMaxKept = 256;
+  explicit KeptTables(std::size_t tests) : fd_(tests, -1) {}
+  ~KeptTables() {
+    for (int fd : fd_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  KeptTables(const KeptTables&) = delete;
+  KeptTables& operator=(const KeptTables&) = delete;
+
+  // After test `t`'s table is written whole into `f`.
+  void keep(std::size_t t, std::FILE* f) {
+    const int fd = ::fileno(f);
+    struct stat st {};
+    if (kept_ >= kMaxKept || fd < 0 || std::fflush(f) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    fd_[t] = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (fd_[t] >= 0) ++kept_;
+  }
+
+  // Test `t`'s rows (its table after the `skip` bytes of the header) into
+  // `out`: 1 when copied, 0 when not kept, -1 on a read error.
+  int copy(std::size_t t, std::size_t skip, text::Out& out) {
+    const int fd = fd_[t];
+    if (fd < 0) return 0;
+    fd_[t] = -1;
+    --kept_;
+    std::unique_ptr<char[]> buf(new char[text::Out::kSize]);
+    auto at = static_cast<off_t>(skip);
+    for (;;) {
+      const ssize_t n = ::pread(fd, buf.get(), text::Out::kSize, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ::close(fd);
+        return n == 0 ? 1 : -1;
+      }
+      out.put(std::string_view(buf.get(), static_cast<std::size_t>(n)));
+      at += n;
+    }
+  }
+
+ private:
+  std::vector<int> fd_;
+  std::size_t kept_ = 0;
+};
+
 // A table made by `fill` into the stream it is given.
 std::function<bool(std::FILE*)> table(std::function<void(text::Out&)> fill) {
   return [fill = std::move(fill)](std::FILE* f) {
@@ -515,18 +571,31 @@ std::vector<CsvWriter> Results::csv_writers(std::shared_ptr<const results::Evalu
   // One table per file, the first row naming the columns. Tables that hold a
   // title (tests.csv) start with a UTF-8 byte-order mark, without which a
   // spreadsheet reads them in the local code page; the others are ASCII.
-  for (const TestRecord& rec : tests_) {
+  auto kept = std::make_shared<KeptTables>(tests_.size());
+  for (std::size_t t = 0; t < tests_.size(); ++t) {
+    const TestRecord& rec = tests_[t];
     char name[32];
     std::snprintf(name, sizeof name, "readings-%02d.csv", rec.S.NTEST);
-    files.push_back({name, table([&rec](text::Out& out) {
+    files.push_back({name, [&rec, kept, t](std::FILE* f) {
+                       text::Out out(f);
                        out.put(readings_header());
                        reading_rows(out, rec);
-                     })});
+                       if (!out.flush()) return false;
+                       kept->keep(t, f);
+                       return true;
+                     }});
   }
-  files.push_back({"readings.csv", table([this](text::Out& out) {
-                     out.put(readings_header());
-                     for (const TestRecord& rec : tests_) reading_rows(out, rec);
-                   })});
+  files.push_back({"readings.csv", [this, kept](std::FILE* f) {
+                     text::Out out(f);
+                     const std::string header = readings_header();
+                     out.put(header);
+                     for (std::size_t t = 0; t < tests_.size(); ++t) {
+                       const int copied = kept->copy(t, header.size(), out);
+                       if (copied < 0) return false;
+                       if (copied == 0) reading_rows(out, tests_[t]);
+                     }
+                     return out.flush();
+                   }});
   files.push_back({"tests.csv", table([this](text::Out& out) {
                      std::string tests = "\xEF\xBB\xBF" "test,title,IFAIL,TCFAIL [h]";
                      for (const char* n : kAtFailure) {
