@@ -2,8 +2,12 @@
 // make, across the ends of its buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -54,6 +58,24 @@ TEST(TextOut, NumbersAsPrintfAndShortest) {
       EXPECT_EQ(written([&](Out& o) { o.fixed(v, d); }), b) << v << " " << d;
     }
   }
+  // Values of every size near the roundings, ties of the exact binary value
+  // (2.5, 0.125) included.
+  std::mt19937_64 rng(16);
+  std::string got, expected;
+  for (int i = 0; i < 200000; ++i) {
+    const int d = static_cast<int>(rng() % 8);
+    double v = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 90) - 80);
+    if (i % 4 == 0) v = static_cast<double>(static_cast<std::int64_t>(rng() % 2000001) - 1000000) / 1024;
+    if (rng() % 2 != 0) v = -v;
+    char b[400];
+    std::snprintf(b, sizeof b, "%.*f|", d, v);
+    expected += std::string(b).substr(0, std::min<std::size_t>(std::strlen(b) - 1, 31)) + "|";
+    got += written([&](Out& o) {
+      o.fixed(v, d);
+      o << '|';
+    });
+  }
+  EXPECT_EQ(got, expected);
   EXPECT_EQ(written([](Out& o) {
               o.shortest(0.15f);
               o << ',';

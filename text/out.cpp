@@ -1,10 +1,15 @@
 #include "text/out.hpp"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 
 #include "text/escape.hpp"
 
 namespace velmor::text {
+namespace {
+__extension__ using U128 = unsigned __int128;
+}
 
 Out::Out(std::FILE* f) : f_(f), buf_(new char[kSize]) {}
 
@@ -36,6 +41,42 @@ void Out::integer(long long v) {
 }
 
 void Out::fixed(double v, int decimals) {
+  // The usual case, a coordinate or a table cell: |v| = m 2^-k exactly, with
+  // m below 2^53; v 10^d is then m 10^d / 2^k, rounded to the nearest
+  // integer, a tie to the even one, which is what printf does with the
+  // exact binary value.
+  static constexpr std::uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                             1000000000};
+  if (decimals >= 0 && decimals <= 9 && std::fabs(v) < 1e9) {
+    int e = 0;
+    const double f = std::frexp(std::fabs(v), &e);  // |v| = f 2^e, f in [0.5, 1) or 0
+    const auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));
+    const int k = 53 - e;  // > 0, since |v| < 2^30
+    const U128 scaled = static_cast<U128>(m) * kPow10[decimals];  // < 2^83
+    std::uint64_t q = 0;
+    if (k < 90) {
+      const auto whole = scaled >> k;
+      const U128 rest = scaled - (whole << k);
+      const U128 half = static_cast<U128>(1) << (k - 1);
+      q = static_cast<std::uint64_t>(whole);  // below 10^18
+      if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    }
+    char* p = room(32);
+    char* o = p;
+    if (std::signbit(v)) *o++ = '-';
+    o = std::to_chars(o, o + 20, q / kPow10[decimals]).ptr;
+    if (decimals > 0) {
+      *o++ = '.';
+      std::uint64_t frac = q % kPow10[decimals];
+      for (int i = decimals - 1; i >= 0; --i) {
+        o[i] = static_cast<char>('0' + frac % 10);
+        frac /= 10;
+      }
+      o += decimals;
+    }
+    n_ += static_cast<std::size_t>(o - p);
+    return;
+  }
   // The longest double in fixed notation: 309 digits, a sign, a point and
   // the decimals.
   char b[320 + 32];
