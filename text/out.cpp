@@ -1,5 +1,6 @@
 #include "text/out.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -48,10 +49,12 @@ void Out::fixed(double v, int decimals) {
   static constexpr std::uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
                                              1000000000};
   if (decimals >= 0 && decimals <= 9 && std::fabs(v) < 1e9) {
-    int e = 0;
-    const double f = std::frexp(std::fabs(v), &e);  // |v| = f 2^e, f in [0.5, 1) or 0
-    const auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));
-    const int k = 53 - e;  // > 0, since |v| < 2^30
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    // |v| = m 2^-k; a subnormal has no hidden bit.
+    const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int k = biased == 0 ? 1074 : 1075 - biased;  // > 0, since |v| < 2^30
     const U128 scaled = static_cast<U128>(m) * kPow10[decimals];  // < 2^83
     std::uint64_t q = 0;
     if (k < 90) {
