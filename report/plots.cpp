@@ -376,6 +376,7 @@ std::vector<std::size_t> drawn(const Evaluation& e, std::size_t t, const std::ve
 std::vector<std::pair<double, double>> points(const std::vector<double>& x, const std::vector<double>& y,
                                               const std::vector<std::size_t>& idx) {
   std::vector<std::pair<double, double>> p;
+  p.reserve(idx.size());
   for (std::size_t i : idx) p.emplace_back(x[i], y[i]);
   return p;
 }

@@ -64,19 +64,22 @@ void Out::fixed(double v, int decimals) {
       q = static_cast<std::uint64_t>(whole);  // below 10^18
       if (rest > half || (rest == half && (q & 1) != 0)) ++q;
     }
+    // The digits from the right, the point after the first `decimals`, at
+    // least one before it.
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* d = end;
+    int count = 0;
+    do {
+      *--d = static_cast<char>('0' + q % 10);
+      q /= 10;
+      if (++count == decimals) *--d = '.';
+    } while (q != 0 || count <= decimals);
     char* p = room(32);
     char* o = p;
     if (std::signbit(v)) *o++ = '-';
-    o = std::to_chars(o, o + 20, q / kPow10[decimals]).ptr;
-    if (decimals > 0) {
-      *o++ = '.';
-      std::uint64_t frac = q % kPow10[decimals];
-      for (int i = decimals - 1; i >= 0; --i) {
-        o[i] = static_cast<char>('0' + frac % 10);
-        frac /= 10;
-      }
-      o += decimals;
-    }
+    std::memcpy(o, d, static_cast<std::size_t>(end - d));
+    o += end - d;
     n_ += static_cast<std::size_t>(o - p);
     return;
   }
