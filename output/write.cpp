@@ -129,7 +129,14 @@ bool fill(int fd, const File& f, bool replaces) {
       return false;
     }
     std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
-    ok = f.writer(out) && std::fflush(out) == 0 && !std::ferror(out);
+    // A writer that fails in any way (memory, a library) leaves a file that
+    // is not whole: it counts as a failed write, and nothing is replaced.
+    try {
+      ok = f.writer(out);
+    } catch (...) {
+      ok = false;
+    }
+    ok = ok && std::fflush(out) == 0 && !std::ferror(out);
     if (ok && replaces) ok = ::fsync(fd) == 0;
     return std::fclose(out) == 0 && ok;
   }
