@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 #include "control/errors.hpp"
+#include "control/guard.hpp"
 #include "output/plan.hpp"
 
 namespace velmor::output {
@@ -40,6 +42,11 @@ Refusal open_failed(int err, const File& f) {
 }
 
 Refusal write_failed(const File& f) { return failed(ErrorCode::write_failed, "error writing file, " + f.what + " " + f.path); }
+
+// A write that failed, or a writer that threw (`why`: its reason).
+Refusal not_written(const File& f, const std::string& why) {
+  return why.empty() ? write_failed(f) : Refusal{1, control::failure_message("writing " + f.path, why)};
+}
 
 bool write_all(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -119,8 +126,10 @@ int make_temp(const Target& t, std::string& temp) {
   return fd;
 }
 
-// The content of `f` into the open descriptor (which is closed).
-bool fill(int fd, const File& f, bool replaces) {
+// The content of `f` into the open descriptor (which is closed). A writer
+// that throws (memory, a library) has not written a whole file: false, with
+// the reason in `why`.
+bool fill(int fd, const File& f, bool replaces, std::string& why) {
   bool ok = true;
   if (f.writer) {
     std::FILE* out = ::fdopen(fd, "w");
@@ -129,11 +138,13 @@ bool fill(int fd, const File& f, bool replaces) {
       return false;
     }
     std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
-    // A writer that fails in any way (memory, a library) leaves a file that
-    // is not whole: it counts as a failed write, and nothing is replaced.
     try {
       ok = f.writer(out);
+    } catch (const std::exception& e) {
+      why = e.what();
+      ok = false;
     } catch (...) {
+      why = "unknown exception";
       ok = false;
     }
     ok = ok && std::fflush(out) == 0 && !std::ferror(out);
@@ -191,7 +202,8 @@ std::optional<Refusal> write(const Plan& plan, bool overwrite) {
     const int fd = make_temp(t, temp);
     if (fd < 0) return undo(open_failed(errno, f));
     staged.push_back({&f, t.path, temp});
-    if (!fill(fd, f, t.exists)) return undo(write_failed(f));
+    std::string why;
+    if (!fill(fd, f, t.exists, why)) return undo(not_written(f, why));
   }
 
   for (std::size_t i = 0; i < staged.size(); ++i) {
@@ -199,7 +211,8 @@ std::optional<Refusal> write(const Plan& plan, bool overwrite) {
     if (s.temp.empty()) {
       const int fd = ::open(s.target.c_str(), O_WRONLY | O_CLOEXEC);
       if (fd < 0) return undo(open_failed(errno, *s.file));
-      if (!fill(fd, *s.file, false)) return undo(write_failed(*s.file));
+      std::string why;
+      if (!fill(fd, *s.file, false, why)) return undo(not_written(*s.file, why));
       continue;
     }
     s.replaced = ::access(s.target.c_str(), F_OK) == 0;

@@ -162,8 +162,9 @@ TEST(OutputWrite, FileThatAppearedAfterTheCheckIsKept) {
 }
 
 TEST(OutputWrite, WriterThatFailsMidwayReplacesNothing) {
-  // A streamed output that stops (false, or an exception out of the
-  // library) leaves no part of itself, and the files before it stay unplaced.
+  // A streamed output that stops (false, or an exception out of a library,
+  // reported with its reason) leaves no part of itself, and the files before
+  // it stay unplaced.
   for (bool throws : {false, true}) {
     Scratch s(throws ? "writer-throws" : "writer-fails");
     spit(s / "old.csv", "OLD\n");
@@ -176,8 +177,9 @@ TEST(OutputWrite, WriterThatFailsMidwayReplacesNothing) {
                           }});
     const auto refusal = output::write(plan, true);
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(refusal->message,
-              "velmor3: error (30): error writing file, CSV file " + (s / "old.csv").string() + "\n");
+    EXPECT_EQ(refusal->message, throws ? "velmor3: error: writing " + (s / "old.csv").string() + ": std::bad_alloc\n"
+                                       : "velmor3: error (30): error writing file, CSV file " +
+                                             (s / "old.csv").string() + "\n");
     std::map<std::string, std::string> expected{{"old.csv", "OLD\n"}};
     EXPECT_EQ(snapshot(s.dir()), expected);
   }
