@@ -1,5 +1,6 @@
 #include "text/out.hpp"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -10,6 +11,16 @@
 namespace velmor::text {
 namespace {
 __extension__ using U128 = unsigned __int128;
+
+// Bytes that XML text takes as they are: printable ASCII other than
+// & < > " ', and tab and line feed.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x7F; ++c) t[static_cast<std::size_t>(c)] = true;
+  for (char c : {'&', '<', '>', '"', '\''}) t[static_cast<unsigned char>(c)] = false;
+  t['\t'] = t['\n'] = true;
+  return t;
+}();
 }
 
 Out::Out(std::FILE* f) : f_(f), buf_(new char[kSize]) {}
@@ -101,14 +112,7 @@ void Out::xml(std::string_view s) {
   while (i < s.size()) {
     // A run that needs nothing: printable ASCII other than & < > " '.
     std::size_t j = i;
-    while (j < s.size()) {
-      const auto c = static_cast<unsigned char>(s[j]);
-      if (c >= 0x7F || (c < 0x20 && c != '\t' && c != '\n') || c == '&' || c == '<' || c == '>' || c == '"' ||
-          c == '\'') {
-        break;
-      }
-      ++j;
-    }
+    while (j < s.size() && kPlain[static_cast<unsigned char>(s[j])]) ++j;
     put(s.substr(i, j - i));
     if (j == s.size()) break;
     const auto c = static_cast<unsigned char>(s[j]);
