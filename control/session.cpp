@@ -174,12 +174,12 @@ std::optional<std::string> ags_text(const report::Results& results, const Output
 // Reads the data file, checks every output that has a name, and runs with the
 // report streamed into its temporary file (kept in memory instead when the
 // report goes to a device or a pipe, which nothing may reach before every
-// output is checked; the HTML page copies the report from either). The data file is
-// read first: when it is missing, no report file is created. When the run
-// ends, normally or at an error in the data (the report then ends where the
-// error was met), the whole set of outputs is checked again, now with the
-// names of the CSV tables and the pictures, and written; the report's
-// temporary file is renamed into place with the others.
+// output is checked; the HTML page copies the report from either). The data
+// file is read first: when it is missing, no report file is created. When
+// the run ends, normally or at an error in the data (the report then ends
+// where the error was met), the whole set of outputs is checked again, now
+// with the names of the CSV tables and the pictures, and written; the
+// report's temporary file is renamed into place with the others.
 int run_files(const std::string& in_field, const std::string& in_name, const std::string& out_field,
               const std::string& out_name, bool overwrite, const Outputs& outputs, std::FILE* err,
               report::Results* kept = nullptr) {
@@ -240,7 +240,6 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
   file_sink.reset();
   if (!report_file.finish()) return write_error();
   const std::string streamed = report_file.release();
-  // The report file of a plan: its text, or its temporary file.
   // From here the plan owns the temporary file: write() removes it on an
   // error, a refusal below has to.
   struct Remove {

@@ -92,7 +92,9 @@ class Results {
   // readings-NN.csv per test, then readings.csv, tests.csv,
   // envelope-points.csv, envelope-fits.csv, failure.csv and strength.csv.
   // The writers read these results (which must outlive them) and
-  // `evaluation`, the results model of these tests (made here when null).
+  // `evaluation`, the results model of these tests (made here when null);
+  // readings.csv copies each test's rows from its own table when that was
+  // written into a regular file before it.
   std::vector<CsvWriter> csv_writers(std::shared_ptr<const results::Evaluation> evaluation = nullptr) const;
   // The same tables with their texts.
   std::vector<CsvTable> csv_tables() const;
