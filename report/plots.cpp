@@ -401,9 +401,8 @@ void add_test_legend(Plot& p, const Evaluation& e, const std::vector<std::size_t
 
 // All tests of a set against axial strain, failure points marked.
 void against_strain(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& members, int set,
-                           const std::string& what, const std::string& ylabel,
-                           const std::function<std::vector<double>(const results::Series&)>& column,
-                           PointValue at_failure) {
+                    const std::string& what, const std::string& ylabel,
+                    const std::function<std::vector<double>(const results::Series&)>& column, PointValue at_failure) {
   Plot p{"Data set " + std::to_string(set) + ": " + what, "Axial strain [%]", ylabel};
   p.from_zero = true;
   for (std::size_t t : members) {
