@@ -28,13 +28,17 @@ class Converter {
   iconv_t cd_;
 };
 
-// Eight bytes at a time: a data logger's file is megabytes of ASCII.
+// 64 bytes at a time: a data logger's file is megabytes of ASCII.
 bool ascii(std::string_view s) {
   std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    if ((w & 0x8080808080808080ULL) != 0) return false;
+  for (; i + 64 <= s.size(); i += 64) {
+    std::uint64_t any = 0;
+    for (std::size_t k = 0; k < 64; k += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i + k, 8);
+      any |= w;
+    }
+    if ((any & 0x8080808080808080ULL) != 0) return false;
   }
   for (; i < s.size(); ++i) {
     if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
