@@ -173,13 +173,13 @@ std::optional<std::string> ags_text(const report::Results& results, const Output
 
 // Reads the data file, checks every output that has a name, and runs with the
 // report streamed into its temporary file (kept in memory instead when the
-// HTML page needs its text, or when the report goes to a device or a pipe,
-// which nothing may reach before every output is checked). The data file is
-// read first: when it is missing, no report file is created. When the run
-// ends, normally or at an error in the data (the report then ends where the
-// error was met), the whole set of outputs is checked again, now with the
-// names of the CSV tables and the pictures, and written; the report's
-// temporary file is renamed into place with the others.
+// report goes to a device or a pipe, which nothing may reach before every
+// output is checked; the HTML page copies the report from either). The data
+// file is read first: when it is missing, no report file is created. When
+// the run ends, normally or at an error in the data (the report then ends
+// where the error was met), the whole set of outputs is checked again, now
+// with the names of the CSV tables and the pictures, and written; the
+// report's temporary file is renamed into place with the others.
 int run_files(const std::string& in_field, const std::string& in_name, const std::string& out_field,
               const std::string& out_name, bool overwrite, const Outputs& outputs, std::FILE* err,
               report::Results* kept = nullptr) {
@@ -201,13 +201,11 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
       std::fputs(refusal->message.c_str(), err);
       return refusal->status;
     }
-    if (outputs.html_file.empty()) {
-      if (auto refusal = report_file.open(out_name, "unit 6, file")) {
-        std::fputs(refusal->message.c_str(), err);
-        return refusal->status;
-      }
-      if (report_file.stream() != nullptr) file_sink.emplace(report_file.stream(), 6, out_name);
+    if (auto refusal = report_file.open(out_name, "unit 6, file")) {
+      std::fputs(refusal->message.c_str(), err);
+      return refusal->status;
     }
+    if (report_file.stream() != nullptr) file_sink.emplace(report_file.stream(), 6, out_name);
     RecordSink& report = file_sink ? static_cast<RecordSink&>(*file_sink) : in_memory;
     if (outputs.any() || kept != nullptr) {
       results.set_encoding(outputs.encoding.empty() ? text::detected_encoding(data.content())
@@ -242,11 +240,6 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
   file_sink.reset();
   if (!report_file.finish()) return write_error();
   const std::string streamed = report_file.release();
-  // The report file of a plan: its text, or its temporary file.
-  auto with_report = [&](output::Plan p) {
-    if (!streamed.empty()) p.files.front().written = streamed;
-    return p;
-  };
   // From here the plan owns the temporary file: write() removes it on an
   // error, a refusal below has to.
   struct Remove {
@@ -258,7 +251,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
   } remove_streamed{streamed};
   output::Plan plan;
   if (guarded(err, "building the outputs of " + in_name, [&] {
-        plan = with_report(output::run_outputs(in_name, out_name, in_memory.text, results, outputs));
+        plan = output::run_outputs(in_name, out_name, in_memory.text, results, outputs, streamed);
         if (!outputs.ags_file.empty() && outputs.ags_info) {
           if (auto text = ags_text(results, outputs, status == 0, err)) {
             plan.files.push_back({outputs.ags_file, "AGS4 file", std::move(*text)});
@@ -270,7 +263,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
       }) != 0) {
     // The report alone, as far as it went.
     status = 1;
-    plan = with_report(output::run_outputs(in_name, out_name, in_memory.text, results, Outputs{}));
+    plan = output::run_outputs(in_name, out_name, in_memory.text, results, Outputs{}, streamed);
   }
   if (auto refusal = output::check(plan, {in_name}, overwrite)) {
     std::fputs(refusal->message.c_str(), err);

@@ -3,12 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 
 #include "control/errors.hpp"
 #include "report/plots.hpp"
 #include "report/results.hpp"
+#include "results/interpretation.hpp"
+#include "text/out.hpp"
 
 namespace velmor::output {
 namespace fs = std::filesystem;
@@ -68,9 +72,17 @@ Plan named_outputs(const std::string& report_file, const Outputs& o) {
 }
 
 Plan run_outputs(const std::string& data_file, const std::string& report_file, const std::string& report_text,
-                 const report::Results& results, const Outputs& o) {
+                 const report::Results& results, const Outputs& o, const std::string& report_written) {
+  // The results model of the tests, made once for the tables, the pictures
+  // and the page.
+  std::shared_ptr<const results::Evaluation> model;
+  auto evaluation = [&] {
+    if (!model) model = std::make_shared<const results::Evaluation>(results::evaluate(results.tests(), results.criteria()));
+    return model;
+  };
   Plan p;
-  p.files.push_back({report_file, kReport, report_text});
+  p.files.push_back({report_file, kReport, report_written.empty() ? report_text : std::string()});
+  p.files.front().written = report_written;
   if (!o.json_file.empty()) {
     // Written straight into its file as it is produced: on a data logger's
     // run the document is many times the size of the report.
@@ -80,18 +92,47 @@ Plan run_outputs(const std::string& data_file, const std::string& report_file, c
   }
   if (!o.csv_dir.empty()) {
     p.folders.push_back({o.csv_dir, "CSV folder"});
-    for (auto& [name, text] : results.csv_tables()) {
-      p.files.push_back({(fs::path(o.csv_dir) / name).string(), "CSV file", std::move(text)});
+    for (auto& [name, writer] : results.csv_writers(evaluation())) {
+      p.files.push_back({(fs::path(o.csv_dir) / name).string(), "CSV file", {}, std::move(writer)});
     }
   }
   if (!o.plots_dir.empty()) {
     p.folders.push_back({o.plots_dir, "SVG folder"});
-    for (auto& [name, svg] : report::pictures(results)) {
-      p.files.push_back({(fs::path(o.plots_dir) / name).string(), "SVG picture", std::move(svg)});
+    for (report::PictureWriter& w : report::picture_writers(results, evaluation())) {
+      p.files.push_back({(fs::path(o.plots_dir) / w.name).string(), "SVG picture", {},
+                         [draw = std::move(w.draw)](std::FILE* f) {
+                           text::Out out(f);
+                           draw(out);
+                           return out.flush();
+                         }});
     }
   }
   if (!o.html_file.empty()) {
-    p.files.push_back({o.html_file, "HTML page", report::html_page(results, data_file, report_text)});
+    auto e = evaluation();
+    // The report's temporary file is opened now: by the time the page is
+    // written it may already have been renamed into place.
+    std::shared_ptr<std::FILE> in;
+    if (!report_written.empty()) {
+      in.reset(std::fopen(report_written.c_str(), "rb"), [](std::FILE* f) {
+        if (f != nullptr) std::fclose(f);
+      });
+    }
+    p.files.push_back({o.html_file, "HTML page", {},
+                       [&results, &report_text, e, in, data_file, written = !report_written.empty()](std::FILE* f) {
+                         if (written && (in == nullptr || std::fseek(in.get(), 0, SEEK_SET) != 0)) return false;
+                         std::size_t at = 0;
+                         const report::ReportReader read = [&](char* buf, std::size_t n) -> long {
+                           if (written) {
+                             const std::size_t k = std::fread(buf, 1, n, in.get());
+                             return k == 0 && std::ferror(in.get()) ? -1 : static_cast<long>(k);
+                           }
+                           const std::size_t k = std::min(n, report_text.size() - at);
+                           std::copy_n(report_text.data() + at, k, buf);
+                           at += k;
+                           return static_cast<long>(k);
+                         };
+                         return report::write_html_page(f, results, *e, data_file, read);
+                       }});
   }
   return p;
 }

@@ -81,10 +81,15 @@ struct Refusal {
 // JSON and HTML files, CSV and SVG folders (texts empty).
 Plan named_outputs(const std::string& report_file, const Outputs& outputs);
 
-// Every file of a run, with its text: the report, the JSON document, each CSV
-// table, each SVG picture and the HTML page.
+// Every file of a run: the report, the JSON document, each CSV table, each
+// SVG picture and the HTML page. The report is `report_text`, or, when
+// `report_written` names one, the temporary file it was streamed into during
+// the run (then set as its File::written); the HTML page copies it from
+// there. The side outputs are writers that read `results` (and the text or
+// file of the report) when the plan is written.
 Plan run_outputs(const std::string& data_file, const std::string& report_file,
-                 const std::string& report_text, const report::Results& results, const Outputs& outputs);
+                 const std::string& report_text, const report::Results& results, const Outputs& outputs,
+                 const std::string& report_written = {});
 
 // Checks a plan against the data files and the disk; the first refusal, slips
 // before existing files. With `overwrite` only the slips (and outputs that

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "control/errors.hpp"
+#include "control/guard.hpp"
 #include "output/plan.hpp"
 
 namespace velmor::output {
@@ -46,6 +47,11 @@ Refusal open_failed(int err, const File& f) {
 }
 
 Refusal write_failed(const File& f) { return failed(ErrorCode::write_failed, "error writing file, " + f.what + " " + f.path); }
+
+// A write that failed, or a writer that threw (`why`: its reason).
+Refusal not_written(const File& f, const std::string& why) {
+  return why.empty() ? write_failed(f) : Refusal{1, control::failure_message("writing " + f.path, why)};
+}
 
 bool write_all(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -125,8 +131,10 @@ int make_temp(const Target& t, std::string& temp) {
   return fd;
 }
 
-// The content of `f` into the open descriptor (which is closed).
-bool fill(int fd, const File& f, bool replaces) {
+// The content of `f` into the open descriptor (which is closed). A writer
+// that throws (memory, a library) has not written a whole file: false, with
+// the reason in `why`.
+bool fill(int fd, const File& f, bool replaces, std::string& why) {
   bool ok = true;
   if (f.writer) {
     std::FILE* out = ::fdopen(fd, "w");
@@ -136,11 +144,15 @@ bool fill(int fd, const File& f, bool replaces) {
     }
     std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
     try {
-      ok = f.writer(out) && std::fflush(out) == 0 && !std::ferror(out);
+      ok = f.writer(out);
+    } catch (const std::exception& e) {
+      why = e.what();
+      ok = false;
     } catch (...) {
-      std::fclose(out);
-      throw;
+      why = "unknown exception";
+      ok = false;
     }
+    ok = ok && std::fflush(out) == 0 && !std::ferror(out);
     if (ok && replaces) ok = ::fsync(fd) == 0;
     return std::fclose(out) == 0 && ok;
   }
@@ -154,28 +166,20 @@ struct Job {
   const File* file;
   int fd;  // closed by fill_all (-1 then)
   bool replaces;
+  bool ok = false;
+  std::string why = {};
 };
 
 // Runs the writers of `jobs`, on as many threads as there are cores (at
 // most one per file): each document is produced from the results, which no
 // writer changes, into a file of its own. On return every descriptor is
-// closed; `failed` is the first file in plan order whose content could not be
-// written, `error` the first failure of a writer that threw.
-struct Filled {
-  const File* failed = nullptr;
-  std::exception_ptr error;
-};
-Filled fill_all(std::vector<Job>& jobs) {
-  std::vector<char> ok(jobs.size(), 0);
-  std::vector<std::exception_ptr> errors(jobs.size());
+// closed; the result is the first job in plan order whose file could not be
+// written whole (its reason in `why` when its writer threw), or null.
+const Job* fill_all(std::vector<Job>& jobs) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-      try {
-        ok[i] = fill(jobs[i].fd, *jobs[i].file, jobs[i].replaces) ? 1 : 0;
-      } catch (...) {
-        errors[i] = std::current_exception();
-      }
+      jobs[i].ok = fill(jobs[i].fd, *jobs[i].file, jobs[i].replaces, jobs[i].why);
       jobs[i].fd = -1;
     }
   };
@@ -188,12 +192,10 @@ Filled fill_all(std::vector<Job>& jobs) {
   }
   work();
   for (std::thread& h : helpers) h.join();
-  Filled r;
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    if (errors[i] && !r.error) r.error = errors[i];
-    if (!ok[i] && r.failed == nullptr) r.failed = jobs[i].file;
+  for (const Job& j : jobs) {
+    if (!j.ok) return &j;
   }
-  return r;
+  return nullptr;
 }
 
 }  // namespace
@@ -248,23 +250,20 @@ std::optional<Refusal> write(const Plan& plan, bool overwrite) {
     staged.push_back({&f, t.path, temp});
     if (f.writer) {
       produced.push_back({&f, fd, t.exists});
-    } else if (!fill(fd, f, t.exists)) {
-      return undo(write_failed(f));
+      continue;
     }
+    std::string why;
+    if (!fill(fd, f, t.exists, why)) return undo(not_written(f, why));
   }
-  const Filled filled = fill_all(produced);
-  if (filled.error) {
-    undo(Refusal{});
-    std::rethrow_exception(filled.error);
-  }
-  if (filled.failed != nullptr) return undo(write_failed(*filled.failed));
+  if (const Job* j = fill_all(produced)) return undo(not_written(*j->file, j->why));
 
   for (std::size_t i = 0; i < staged.size(); ++i) {
     Staged& s = staged[i];
     if (s.temp.empty()) {
       const int fd = ::open(s.target.c_str(), O_WRONLY | O_CLOEXEC);
       if (fd < 0) return undo(open_failed(errno, *s.file));
-      if (!fill(fd, *s.file, false)) return undo(write_failed(*s.file));
+      std::string why;
+      if (!fill(fd, *s.file, false, why)) return undo(not_written(*s.file, why));
       continue;
     }
     s.replaced = ::access(s.target.c_str(), F_OK) == 0;

@@ -1,6 +1,12 @@
 // The HTML page: a test report that reads on screen and prints on A4.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "text/decode.hpp"
+#include "text/out.hpp"
 
 #include "report/plots.hpp"
 #include "results/interpretation.hpp"
@@ -47,8 +53,12 @@ const Value kAfter[] = {
     {"Time to failure TCFAIL", "h", &TestState::TCFAIL, 2},
 };
 
-std::string svg_figure(const Picture& p) {
-  return "<figure>\n" + p.second + "<figcaption>" + esc(p.first) + "</figcaption>\n</figure>\n";
+void figure(text::Out& out, const PictureWriter& p) {
+  out.put("<figure>\n");
+  p.draw(out);
+  out.put("<figcaption>");
+  out.xml(p.name);
+  out.put("</figcaption>\n</figure>\n");
 }
 
 const char* kStyle =
@@ -69,8 +79,15 @@ const char* kStyle =
 
 }  // namespace
 
-std::string html_page(const Results& r, const std::string& data_file, const std::string& report_text) {
-  const Evaluation e = results::evaluate(r.tests(), r.criteria());
+bool write_html_page(std::FILE* file, const Results& r, const Evaluation& e, const std::string& data_file,
+                     const ReportReader& report) {
+  text::Out out(file);
+  // Each part of the page is made in `o` and handed on as soon as it is
+  // done, so that no more than a section is held at a time.
+  auto ship = [&](std::string& o) {
+    out.put(o);
+    o.clear();
+  };
   std::string o = "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
                   "<meta charset=\"utf-8\"/>\n<title>Triaxial tests: " + esc(data_file) + "</title>\n<style>\n" +
                   kStyle + "</style>\n</head>\n<body>\n<h1>Triaxial compression tests</h1>\n<p>Data file: " +
@@ -132,15 +149,19 @@ std::string html_page(const Results& r, const std::string& data_file, const std:
   }
   o += "</table>\n";
 
+  ship(o);
+
   // The pictures of each data set.
-  std::vector<Picture> sets = set_pictures(e);
+  const std::vector<PictureWriter> sets = set_picture_writers(e);
   for (const auto& [set, members] : data_sets(e)) {
     o += "<section class=\"set\">\n<h2>Data set " + std::to_string(set) + "</h2>\n";
+    ship(o);
     const std::string prefix = "set-" + std::to_string(set) + "-";
-    for (const Picture& p : sets) {
-      if (p.first.rfind(prefix, 0) == 0) o += svg_figure(p);
+    for (const PictureWriter& p : sets) {
+      if (p.name.rfind(prefix, 0) == 0) figure(out, p);
     }
     o += "</section>\n";
+    ship(o);
     (void)members;
   }
 
@@ -185,19 +206,54 @@ std::string html_page(const Results& r, const std::string& data_file, const std:
            v(f.du_kpa, 1) + v(f.A_f, 3) + v(f.ratio, 3) + "<td class=\"t\">" + esc(flags) + "</td></tr>\n";
     }
     o += "</table>\n<p>Stresses in kPa.</p>\n";
-    for (const Picture& p : test_pictures(r, e, t)) o += svg_figure(p);
+    ship(o);
+    for (const PictureWriter& p : test_picture_writers(r, e, t)) figure(out, p);
     o += "</section>\n";
+    ship(o);
   }
 
-  o += "<section>\n<h2>Report</h2>\n<pre>";
+  out.put("<section>\n<h2>Report</h2>\n<pre>");
   // The report holds the data file's bytes as read; the page shows them
-  // decoded like every other text.
-  std::string report;
-  for (char c : report_text) {
-    if (c != '\r') report += c;
+  // decoded like every other text, a piece at a time.
+  text::Decoder decoder(r.encoding());
+  std::string piece(std::size_t{1} << 16, '\0');
+  std::string utf8;
+  for (;;) {
+    const long n = report(piece.data(), piece.size());
+    if (n < 0) return false;
+    if (n == 0) break;
+    std::size_t kept = 0;
+    for (long i = 0; i < n; ++i) {
+      if (piece[static_cast<std::size_t>(i)] != '\r') piece[kept++] = piece[static_cast<std::size_t>(i)];
+    }
+    decoder.feed(std::string_view(piece.data(), kept), utf8);
+    out.xml(utf8);
+    utf8.clear();
   }
-  o += esc(r.decoded(report)) + "</pre>\n</section>\n</body>\n</html>\n";
-  return o;
+  decoder.finish(utf8);
+  out.xml(utf8);
+  out.put("</pre>\n</section>\n</body>\n</html>\n");
+  return out.flush();
+}
+
+std::string html_page(const Results& r, const std::string& data_file, const std::string& report_text) {
+  const Evaluation e = results::evaluate(r.tests(), r.criteria());
+  std::size_t at = 0;
+  const ReportReader from_text = [&](char* buf, std::size_t n) {
+    const std::size_t k = std::min(n, report_text.size() - at);
+    std::copy_n(report_text.data() + at, k, buf);
+    at += k;
+    return static_cast<long>(k);
+  };
+  char* mem = nullptr;
+  std::size_t size = 0;
+  std::FILE* f = ::open_memstream(&mem, &size);
+  if (f == nullptr) throw std::bad_alloc();
+  write_html_page(f, r, e, data_file, from_text);
+  std::fclose(f);
+  std::string page(mem, size);
+  std::free(mem);
+  return page;
 }
 
 }  // namespace velmor::report

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <limits>
 #include <map>
 #include <functional>
@@ -10,6 +12,7 @@
 
 #include "results/interpretation.hpp"
 #include "text/escape.hpp"
+#include "text/out.hpp"
 
 namespace velmor::report {
 namespace {
@@ -179,7 +182,9 @@ struct Plot {
   bool equal_axes = false;  // Mohr circles: one kPa is as long on both axes
   bool from_zero = false;
 
-  std::string svg() const {
+  // The picture written into `out`; the curves, which hold most of its
+  // bytes, a coordinate at a time.
+  void svg(text::Out& out) const {
     const double L = 70, T = 44, B = 52, pw = 520;
     double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
     auto take = [&](double x, double y) {
@@ -245,15 +250,26 @@ struct Plot {
     o += "<svg class=\"area\" x=\"" + num(L) + "\" y=\"" + num(T) + "\" width=\"" + num(pw) + "\" height=\"" + num(ph) +
          "\" viewBox=\"" + num(L) + " " + num(T) + " " + num(pw) + " " + num(ph) + "\" data-x0=\"" + num(x0) +
          "\" data-x1=\"" + num(x1) + "\" data-y0=\"" + num(y0) + "\" data-y1=\"" + num(y1) + "\">\n";
+    out.put(o);
+    o.clear();
     for (const auto& c : curves) {
-      std::string pts;
+      auto finite = [](const std::pair<double, double>& p) { return std::isfinite(p.first) && std::isfinite(p.second); };
+      if (std::none_of(c.points.begin(), c.points.end(), finite)) continue;
+      out.put("<polyline class=\"test\" points=\"");
+      bool first = true;
       for (const auto& p : c.points) {
-        if (std::isfinite(p.first) && std::isfinite(p.second)) pts += num(X(p.first)) + "," + num(Y(p.second)) + " ";
+        if (!finite(p)) continue;
+        if (!first) out.put(' ');
+        first = false;
+        out.fixed(X(p.first), 2);
+        out.put(',');
+        out.fixed(Y(p.second), 2);
       }
-      if (pts.empty()) continue;
-      pts.pop_back();
-      o += "<polyline class=\"test\" points=\"" + pts + "\"" + stroke(c.style) + "><title>" + esc(c.tooltip) +
-           "</title></polyline>\n";
+      out.put("\"");
+      out.put(stroke(c.style));
+      out.put("><title>");
+      out.xml(c.tooltip);
+      out.put("</title></polyline>\n");
     }
     for (const auto& c : circles) {
       if (!std::isfinite(c.centre) || !std::isfinite(c.radius) || c.radius <= 0) continue;
@@ -314,7 +330,7 @@ struct Plot {
       o += "<text x=\"" + num(LX + 46) + "\" y=\"" + num(y + 4) + "\" font-size=\"11\">" + esc(e.text) + "</text></g>\n";
     }
     o += "</svg>\n";
-    return o;
+    out.put(o);
   }
 };
 
@@ -360,6 +376,7 @@ std::vector<std::size_t> drawn(const Evaluation& e, std::size_t t, const std::ve
 std::vector<std::pair<double, double>> points(const std::vector<double>& x, const std::vector<double>& y,
                                               const std::vector<std::size_t>& idx) {
   std::vector<std::pair<double, double>> p;
+  p.reserve(idx.size());
   for (std::size_t i : idx) p.emplace_back(x[i], y[i]);
   return p;
 }
@@ -383,10 +400,9 @@ void add_test_legend(Plot& p, const Evaluation& e, const std::vector<std::size_t
 }
 
 // All tests of a set against axial strain, failure points marked.
-std::string against_strain(const Evaluation& e, const std::vector<std::size_t>& members, int set,
-                           const std::string& what, const std::string& ylabel,
-                           const std::function<std::vector<double>(const results::Series&)>& column,
-                           PointValue at_failure) {
+void against_strain(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& members, int set,
+                    const std::string& what, const std::string& ylabel,
+                    const std::function<std::vector<double>(const results::Series&)>& column, PointValue at_failure) {
   Plot p{"Data set " + std::to_string(set) + ": " + what, "Axial strain [%]", ylabel};
   p.from_zero = true;
   for (std::size_t t : members) {
@@ -403,7 +419,7 @@ std::string against_strain(const Evaluation& e, const std::vector<std::size_t>& 
   }
   add_test_legend(p, e, members);
   add_criteria_legend(p, e);
-  return p.svg();
+  p.svg(out);
 }
 
 std::string phi_label(const Fit& f) {
@@ -416,7 +432,7 @@ std::string fit_name(const std::string& criterion, const Fit& f) {
 
 // Stress paths of a set in s′–t or p′–q with the fitted lines of every
 // criterion in that plane.
-std::string paths(const Evaluation& e, const std::vector<std::size_t>& members, int set, Fit::Plane plane) {
+void paths(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& members, int set, Fit::Plane plane) {
   const bool st = plane == Fit::Plane::st;
   Plot p{"Data set " + std::to_string(set) + ": stress paths, " + (st ? "s\xE2\x80\xB2\xE2\x80\x93t" : "p\xE2\x80\xB2\xE2\x80\x93q"),
          st ? "s\xE2\x80\xB2 = (\xCF\x83" "1\xE2\x80\xB2 + \xCF\x83" "3\xE2\x80\xB2)/2 [kPa]"
@@ -457,12 +473,12 @@ std::string paths(const Evaluation& e, const std::vector<std::size_t>& members, 
       p.lines.push_back(l);
     }
   }
-  return p.svg();
+  p.svg(out);
 }
 
 // Mohr circles at failure (first criterion) with the envelope of the s′–t
 // fit with intercept.
-std::string mohr(const Evaluation& e, const std::vector<std::size_t>& members, int set) {
+void mohr(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& members, int set) {
   const std::string& criterion = e.criteria[0].name;
   Plot p{"Data set " + std::to_string(set) + ": Mohr circles at failure (" + criterion + ")",
          "Normal stress \xCF\x83\xE2\x80\xB2 [kPa]", "Shear stress \xCF\x84 [kPa]"};
@@ -487,7 +503,7 @@ std::string mohr(const Evaluation& e, const std::vector<std::size_t>& members, i
       p.lines.push_back(l);
     }
   }
-  return p.svg();
+  p.svg(out);
 }
 
 }  // namespace
@@ -498,10 +514,18 @@ std::map<int, std::vector<std::size_t>> data_sets(const Evaluation& e) {
   return sets;
 }
 
-std::vector<Picture> set_pictures(const Evaluation& e) {
-  std::vector<Picture> out;
-  for (const auto& [set, members] : data_sets(e)) {
+std::vector<PictureWriter> set_picture_writers(const Evaluation& e) {
+  std::vector<PictureWriter> out;
+  for (const auto& [set_number, set_members] : data_sets(e)) {
+    const int set = set_number;
+    const std::vector<std::size_t>& members = set_members;
     using S = results::Series;
+    // Each picture is drawn when it is written: the plan holds names only.
+    auto strain = [&e, members, set](const char* what, std::string ylabel,
+                                     std::function<std::vector<double>(const S&)> column, PointValue at_failure) {
+      return [&e, members, set, what, ylabel = std::move(ylabel), column = std::move(column),
+              at_failure](text::Out& o) { against_strain(o, e, members, set, what, ylabel, column, at_failure); };
+    };
     auto q = [](const S& s) { return s.q_kpa; };
     auto du = [](const S& s) {
       std::vector<double> v = s.u_kpa;
@@ -519,65 +543,96 @@ std::vector<Picture> set_pictures(const Evaluation& e) {
       return v;
     };
     const std::string q_label = "q = \xCF\x83" "1 \xE2\x88\x92 \xCF\x83" "3 [kPa]";
-    out.emplace_back(set_file(set, "deviator"),
-                     against_strain(e, members, set, "deviator stress", q_label, q, &FailurePoint::q_kpa));
-    out.emplace_back(set_file(set, "pore-pressure"),
-                     against_strain(e, members, set, "pore pressure change", "\xCE\x94u [kPa]", du,
-                                    &FailurePoint::du_kpa));
-    out.emplace_back(set_file(set, "volume"), against_strain(e, members, set, "volumetric strain",
-                                                             "Volumetric strain [%]", vol,
-                                                             &FailurePoint::volumetric_strain_pct));
-    out.emplace_back(set_file(set, "ratio"),
-                     against_strain(e, members, set, "principal stress ratio",
-                                    "\xCF\x83" "1\xE2\x80\xB2/\xCF\x83" "3\xE2\x80\xB2", ratio,
-                                    &FailurePoint::ratio));
-    out.emplace_back(set_file(set, "paths-st"), paths(e, members, set, Fit::Plane::st));
-    out.emplace_back(set_file(set, "paths-pq"), paths(e, members, set, Fit::Plane::pq));
-    out.emplace_back(set_file(set, "mohr"), mohr(e, members, set));
+    out.push_back({set_file(set, "deviator"), strain("deviator stress", q_label, q, &FailurePoint::q_kpa)});
+    out.push_back({set_file(set, "pore-pressure"),
+                   strain("pore pressure change", "\xCE\x94u [kPa]", du, &FailurePoint::du_kpa)});
+    out.push_back({set_file(set, "volume"), strain("volumetric strain", "Volumetric strain [%]", vol,
+                                                   &FailurePoint::volumetric_strain_pct)});
+    out.push_back({set_file(set, "ratio"), strain("principal stress ratio",
+                                                  "\xCF\x83" "1\xE2\x80\xB2/\xCF\x83" "3\xE2\x80\xB2", ratio,
+                                                  &FailurePoint::ratio)});
+    out.push_back({set_file(set, "paths-st"),
+                   [&e, members, set](text::Out& o) { paths(o, e, members, set, Fit::Plane::st); }});
+    out.push_back({set_file(set, "paths-pq"),
+                   [&e, members, set](text::Out& o) { paths(o, e, members, set, Fit::Plane::pq); }});
+    out.push_back({set_file(set, "mohr"), [&e, members, set](text::Out& o) { mohr(o, e, members, set); }});
   }
   return out;
 }
 
-std::vector<Picture> test_pictures(const Results& r, const Evaluation& e, std::size_t t) {
-  const TestModel& m = e.tests[t];
-  const TestState& S = r.tests()[t].S;
-  const ReadingTable& R = r.tests()[t].R;
-  const std::string name = test_name(m);
-  const auto& x = m.series.axial_strain_pct;
-  std::vector<Picture> out;
-  auto one = [&](const char* file, const std::string& what, const std::string& ylabel, const std::vector<double>& y,
-                 bool marks) {
-    // The test's own picture carries its title.
-    const std::string& heading = r.tests()[t].text[0];
-    Plot p{"Test " + std::to_string(m.number) + ": " + (heading.empty() ? std::string("(no title)") : heading),
-           "Axial strain [%]", what + ", " + ylabel};
-    p.from_zero = true;
-    p.curves.push_back({name, tooltip(m), test_style(t), points(x, y, drawn(e, t, x, y))});
-    p.legend.push_back({name, tooltip(m), test_style(t)});
-    if (marks) {
-      const int F = m.failure_reading;
-      if (F >= 1 && F <= m.series.size()) p.labelled.push_back({"failure", {x[F - 1], y[F - 1]}});
-      if (S.KPRINT == 9 && S.IULT >= 1 && S.IULT <= R.rows()) {
-        p.labelled.push_back({"ultimate", {x[S.IULT - 1], y[S.IULT - 1]}});
+std::vector<PictureWriter> test_picture_writers(const Results& r, const Evaluation& e, std::size_t t) {
+  const int number = e.tests[t].number;
+  std::vector<PictureWriter> out;
+  // `series` picks the curve; the deviator picture marks failure and ultimate.
+  auto one = [&r, &e, t](const char* what, const char* ylabel,
+                         std::function<std::vector<double>(const results::Series&)> series, bool marks) {
+    return [&r, &e, t, what, ylabel, series = std::move(series), marks](text::Out& o) {
+      const TestModel& m = e.tests[t];
+      const TestState& S = r.tests()[t].S;
+      const ReadingTable& R = r.tests()[t].R;
+      const auto& x = m.series.axial_strain_pct;
+      const std::vector<double> y = series(m.series);
+      // The test's own picture carries its title.
+      const std::string& heading = r.tests()[t].text[0];
+      Plot p{"Test " + std::to_string(m.number) + ": " + (heading.empty() ? std::string("(no title)") : heading),
+             "Axial strain [%]", std::string(what) + ", " + ylabel};
+      p.from_zero = true;
+      const std::string name = test_name(m);
+      p.curves.push_back({name, tooltip(m), test_style(t), points(x, y, drawn(e, t, x, y))});
+      p.legend.push_back({name, tooltip(m), test_style(t)});
+      if (marks) {
+        const int F = m.failure_reading;
+        if (F >= 1 && F <= m.series.size()) p.labelled.push_back({"failure", {x[F - 1], y[F - 1]}});
+        if (S.KPRINT == 9 && S.IULT >= 1 && S.IULT <= R.rows()) {
+          p.labelled.push_back({"ultimate", {x[S.IULT - 1], y[S.IULT - 1]}});
+        }
       }
-    }
-    out.emplace_back(test_file(m.number, file), p.svg());
+      p.svg(o);
+    };
   };
-  std::vector<double> du = m.series.u_kpa;
-  for (double& u : du) u -= m.series.u_kpa.empty() ? 0 : m.series.u_kpa[0];
-  one("deviator", "deviator stress", "q [kPa]", m.series.q_kpa, true);
-  one("pore-pressure", "pore pressure change", "\xCE\x94u [kPa]", du, false);
-  one("volume", "volumetric strain", "Volumetric strain [%]", m.series.volumetric_strain_pct, false);
+  auto du = [](const results::Series& s) {
+    std::vector<double> d = s.u_kpa;
+    for (double& u : d) u -= s.u_kpa.empty() ? 0 : s.u_kpa[0];
+    return d;
+  };
+  out.push_back({test_file(number, "deviator"),
+                 one("deviator stress", "q [kPa]", [](const results::Series& s) { return s.q_kpa; }, true)});
+  out.push_back({test_file(number, "pore-pressure"), one("pore pressure change", "\xCE\x94u [kPa]", du, false)});
+  out.push_back({test_file(number, "volume"),
+                 one("volumetric strain", "Volumetric strain [%]",
+                     [](const results::Series& s) { return s.volumetric_strain_pct; }, false)});
   return out;
+}
+
+std::vector<PictureWriter> picture_writers(const Results& r, std::shared_ptr<const Evaluation> e) {
+  if (!e) e = std::make_shared<const Evaluation>(results::evaluate(r.tests(), r.criteria()));
+  std::vector<PictureWriter> all;
+  for (std::size_t t = 0; t < e->tests.size(); ++t) {
+    for (PictureWriter& w : test_picture_writers(r, *e, t)) all.push_back(std::move(w));
+  }
+  for (PictureWriter& w : set_picture_writers(*e)) all.push_back(std::move(w));
+  // Each keeps the model alive.
+  for (PictureWriter& w : all) {
+    w.draw = [e, draw = std::move(w.draw)](text::Out& o) { draw(o); };
+  }
+  return all;
 }
 
 std::vector<Picture> pictures(const Results& r) {
-  const Evaluation e = results::evaluate(r.tests(), r.criteria());
   std::vector<Picture> out;
-  for (std::size_t t = 0; t < e.tests.size(); ++t) {
-    for (Picture& p : test_pictures(r, e, t)) out.push_back(std::move(p));
+  for (const PictureWriter& w : picture_writers(r)) {
+    char* mem = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = ::open_memstream(&mem, &size);
+    if (f == nullptr) throw std::bad_alloc();
+    {
+      text::Out o(f);
+      w.draw(o);
+    }
+    std::fclose(f);
+    out.emplace_back(w.name, std::string(mem, size));
+    std::free(mem);
   }
-  for (Picture& p : set_pictures(e)) out.push_back(std::move(p));
   return out;
 }
 

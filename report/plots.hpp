@@ -8,7 +8,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +20,9 @@
 
 namespace velmor::results {
 struct Evaluation;
+}
+namespace velmor::text {
+class Out;
 }
 
 namespace velmor::report {
@@ -43,15 +49,38 @@ std::vector<std::size_t> thinned(const std::vector<double>& x, const std::vector
 // The tests of each data set, by their position in the run.
 std::map<int, std::vector<std::size_t>> data_sets(const results::Evaluation& e);
 
+// One picture to write: its file name and what draws its SVG text into the
+// stream of an Out, when the picture is written (nothing is drawn before).
+struct PictureWriter {
+  std::string name;
+  std::function<void(text::Out&)> draw;
+};
+
 // set-N-deviator, -pore-pressure, -volume, -ratio, -paths-st, -paths-pq and
-// -mohr.svg for each data set N.
-std::vector<Picture> set_pictures(const results::Evaluation& e);
+// -mohr.svg for each data set N; they read `e`, which must outlive them.
+std::vector<PictureWriter> set_picture_writers(const results::Evaluation& e);
 
-// test-NN-deviator, -pore-pressure and -volume.svg of the test at `position`.
-std::vector<Picture> test_pictures(const Results& r, const results::Evaluation& e, std::size_t position);
+// test-NN-deviator, -pore-pressure and -volume.svg of the test at `position`;
+// they read `r` and `e`, which must outlive them.
+std::vector<PictureWriter> test_picture_writers(const Results& r, const results::Evaluation& e,
+                                                std::size_t position);
 
-// Every picture of the run: those of each test, then those of each data set.
+// Every picture of the run: those of each test, then those of each data set,
+// drawn from `e`, the results model of `results` (made here when null).
+std::vector<PictureWriter> picture_writers(const Results& results,
+                                           std::shared_ptr<const results::Evaluation> e = nullptr);
+
+// The same pictures with their texts.
 std::vector<Picture> pictures(const Results& results);
+
+// The report's bytes for the HTML page, a piece at a time: fills at most
+// `n` bytes of `buf` and says how many (0 at the end, -1 on a read error).
+using ReportReader = std::function<long(char* buf, std::size_t n)>;
+
+// The HTML page written into `f` as it is produced, the report copied from
+// `report` in pieces; false when the stream or the report fails.
+bool write_html_page(std::FILE* f, const Results& results, const results::Evaluation& e,
+                     const std::string& data_file, const ReportReader& report);
 
 // The HTML page: a test report (summary, strength parameters, the set
 // pictures, a section per test, the fixed-column report `report_text` last).

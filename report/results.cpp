@@ -1,13 +1,21 @@
 #include "report/results.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 #include "text/decode.hpp"
 #include "text/escape.hpp"
 #include "text/json_writer.hpp"
+#include "text/out.hpp"
 
 #include "results/interpretation.hpp"
 
@@ -361,110 +369,244 @@ bool Results::write_json(std::FILE* out, const std::string& data_file, const std
   return w.flush();
 }
 
-std::vector<CsvTable> Results::csv_tables() const {
-  std::vector<CsvTable> files;
-  auto file = [&](const std::string& name, std::string text) { files.emplace_back(name, std::move(text)); };
+namespace {
+
+// A number in a CSV cell, written where it goes (see csv_number).
+void put_number(text::Out& out, double x) {
+  if (std::isfinite(x)) out.shortest(static_cast<float>(x));
+}
+
+const char* const kAtFailure[] = {"AXSTRN", "VOLSTN", "DEVSC", "EFFNS", "TOTST", "PP", "DEVKPA", "EFFKPA"};
+
+std::string readings_header() {
+  std::string header = "test,reading";
+  for (const ColumnDef& c : kColumns) header += "," + csv_field(std::string(c.name) + " [" + c.unit + "]");
+  return header + "\r\n";
+}
+
+// The rows of one test's readings: a value at a time, straight into `out`.
+void reading_rows(text::Out& out, const TestRecord& rec) {
+  for (int I = 1; I <= rec.R.rows(); ++I) {
+    out.integer(rec.S.NTEST);
+    out.put(',');
+    out.integer(I);
+    for (const ColumnDef& c : kColumns) {
+      out.put(',');
+      put_number(out, (rec.R.*c.member).at(I));
+    }
+    out.put("\r\n");
+  }
+}
+
+// The finished files of the tests' own reading tables, kept open (a second
+// descriptor of each) so that readings.csv, which holds the same rows,
+// copies them instead of formatting every value again. Only regular files
+// are kept, and no more than kMaxKept at a time.
+class KeptTables {
+ public:
+  static constexpr std::size_t kMaxKept = 256;
+  explicit KeptTables(std::size_t tests) : fd_(tests, -1) {}
+  ~KeptTables() {
+    for (int fd : fd_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  KeptTables(const KeptTables&) = delete;
+  KeptTables& operator=(const KeptTables&) = delete;
+
+  // After test `t`'s table is written whole into `f`.
+  void keep(std::size_t t, std::FILE* f) {
+    const int fd = ::fileno(f);
+    struct stat st {};
+    if (kept_ >= kMaxKept || fd < 0 || std::fflush(f) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    fd_[t] = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (fd_[t] >= 0) ++kept_;
+  }
+
+  // Test `t`'s rows (its table after the `skip` bytes of the header) into
+  // `out`: 1 when copied, 0 when not kept, -1 on a read error.
+  int copy(std::size_t t, std::size_t skip, text::Out& out) {
+    const int fd = fd_[t];
+    if (fd < 0) return 0;
+    fd_[t] = -1;
+    --kept_;
+    std::unique_ptr<char[]> buf(new char[text::Out::kSize]);
+    auto at = static_cast<off_t>(skip);
+    for (;;) {
+      const ssize_t n = ::pread(fd, buf.get(), text::Out::kSize, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ::close(fd);
+        return n == 0 ? 1 : -1;
+      }
+      out.put(std::string_view(buf.get(), static_cast<std::size_t>(n)));
+      at += n;
+    }
+  }
+
+ private:
+  std::vector<int> fd_;
+  std::size_t kept_ = 0;
+};
+
+// A table made by `fill` into the stream it is given.
+std::function<bool(std::FILE*)> table(std::function<void(text::Out&)> fill) {
+  return [fill = std::move(fill)](std::FILE* f) {
+    text::Out out(f);
+    fill(out);
+    return out.flush();
+  };
+}
+
+}  // namespace
+
+std::vector<CsvWriter> Results::csv_writers(std::shared_ptr<const results::Evaluation> evaluation) const {
+  std::vector<CsvWriter> files;
   // One table per file, the first row naming the columns. Tables that hold a
   // title (tests.csv) start with a UTF-8 byte-order mark, without which a
   // spreadsheet reads them in the local code page; the others are ASCII.
-  std::string tests = "\xEF\xBB\xBF" "test,title,IFAIL,TCFAIL [h]";
-  const char* at_failure[] = {"AXSTRN", "VOLSTN", "DEVSC", "EFFNS", "TOTST", "PP", "DEVKPA", "EFFKPA"};
-  for (const char* n : at_failure) {
-    for (const ColumnDef& c : kColumns) {
-      if (std::string(c.name) == n) tests += std::string(",") + n + " at failure [" + c.unit + "]";
-    }
-  }
-  for (const Quantity& q : kSpecimen) tests += std::string(",") + q.name + " [" + q.unit + "]";
-  tests += "\r\n";
-  std::string header = "test,reading";
-  for (const ColumnDef& c : kColumns) header += "," + csv_field(std::string(c.name) + " [" + c.unit + "]");
-  header += "\r\n";
-  std::string all = header;
+  auto kept = std::make_shared<KeptTables>(tests_.size());
   for (std::size_t t = 0; t < tests_.size(); ++t) {
     const TestRecord& rec = tests_[t];
-    std::string rows;
-    for (int I = 1; I <= rec.R.rows(); ++I) {
-      rows += std::to_string(rec.S.NTEST) + "," + std::to_string(I);
-      for (const ColumnDef& c : kColumns) rows += "," + csv_number((rec.R.*c.member).at(I));
-      rows += "\r\n";
-    }
     char name[32];
     std::snprintf(name, sizeof name, "readings-%02d.csv", rec.S.NTEST);
-    file(name, header + rows);
-    all += rows;
-
-    const TestState& S = rec.S;
-    tests += std::to_string(S.NTEST) + "," + text::csv_text(rec.text[0]) + "," + std::to_string(S.IFAIL) + "," +
-             csv_number(S.TCFAIL);
-    for (const char* n : at_failure) {
-      for (const ColumnDef& c : kColumns) {
-        if (std::string(c.name) == n) tests += "," + csv_number((rec.R.*c.member).at(S.IFAIL));
-      }
-    }
-    for (const Quantity& q : kSpecimen) tests += "," + csv_number(S.*q.member);
-    tests += "\r\n";
+    files.push_back({name, [&rec, kept, t](std::FILE* f) {
+                       text::Out out(f);
+                       out.put(readings_header());
+                       reading_rows(out, rec);
+                       if (!out.flush()) return false;
+                       kept->keep(t, f);
+                       return true;
+                     }});
   }
-  file("readings.csv", std::move(all));
-  file("tests.csv", std::move(tests));
-
-  std::string env = "test,SIG1 [kPa],TAU1 [kPa],SIG2 [kPa],TAU2 [kPa]\r\n";
-  for (int i = 0; i < N_ && static_cast<std::size_t>(i) < E_.SIGENV.size(); ++i) {
-    const auto r = static_cast<std::size_t>(i);
-    env += std::to_string(i + 1) + "," + csv_number(E_.SIGENV[r][0]) + "," + csv_number(E_.TAUENV[r][0]) +
-           "," + csv_number(E_.SIGENV[r][1]) + "," + csv_number(E_.TAUENV[r][1]) + "\r\n";
-  }
-  file("envelope-points.csv", std::move(env));
-  std::string fits = "pass,kind,column,COFCOR,PHIORG [deg],COFC0,PHILRG [deg],COHESN [kPa],BEXPNT,ACONST\r\n";
-  for (std::size_t p = 0; p < passes_.size(); ++p) {
-    const TestState& S = passes_[p].S;
-    // Fits that the pass did not compute stay empty.
-    const bool origin = S.IPARRG != 2;
-    const bool linear = S.IPARRG == 2 || S.IPARRG == 3 || S.IPARRG == 5;
-    const bool power = S.KFIT == 8;
-    auto cell = [](bool computed, Real v) { return "," + (computed ? csv_number(v) : std::string()); };
-    for (std::size_t m = 0; m < 2; ++m) {
-      fits += std::to_string(p + 1) + "," + (power ? "power curve" : "linear") + "," + std::to_string(m + 1) +
-              cell(true, S.COFCOR[m]) + cell(origin, S.PHIORG[m]) + cell(origin, S.COFC0[m]) +
-              cell(linear, S.PHILRG[m]) + cell(linear, S.COHESN[m]) + cell(power, S.BEXPNT[m]) +
-              cell(power, S.ACONST[m]) + "\r\n";
-    }
-  }
-  file("envelope-fits.csv", std::move(fits));
+  files.push_back({"readings.csv", [this, kept](std::FILE* f) {
+                     text::Out out(f);
+                     const std::string header = readings_header();
+                     out.put(header);
+                     for (std::size_t t = 0; t < tests_.size(); ++t) {
+                       const int copied = kept->copy(t, header.size(), out);
+                       if (copied < 0) return false;
+                       if (copied == 0) reading_rows(out, tests_[t]);
+                     }
+                     return out.flush();
+                   }});
+  files.push_back({"tests.csv", table([this](text::Out& out) {
+                     std::string tests = "\xEF\xBB\xBF" "test,title,IFAIL,TCFAIL [h]";
+                     for (const char* n : kAtFailure) {
+                       for (const ColumnDef& c : kColumns) {
+                         if (std::string(c.name) == n) tests += std::string(",") + n + " at failure [" + c.unit + "]";
+                       }
+                     }
+                     for (const Quantity& q : kSpecimen) tests += std::string(",") + q.name + " [" + q.unit + "]";
+                     tests += "\r\n";
+                     out.put(tests);
+                     for (const TestRecord& rec : tests_) {
+                       const TestState& S = rec.S;
+                       out.integer(S.NTEST);
+                       out.put(',');
+                       out.put(text::csv_text(rec.text[0]));
+                       out.put(',');
+                       out.integer(S.IFAIL);
+                       out.put(',');
+                       put_number(out, S.TCFAIL);
+                       for (const char* n : kAtFailure) {
+                         for (const ColumnDef& c : kColumns) {
+                           if (std::string(c.name) != n) continue;
+                           out.put(',');
+                           put_number(out, (rec.R.*c.member).at(S.IFAIL));
+                         }
+                       }
+                       for (const Quantity& q : kSpecimen) {
+                         out.put(',');
+                         put_number(out, S.*q.member);
+                       }
+                       out.put("\r\n");
+                     }
+                   })});
+  files.push_back({"envelope-points.csv", table([this](text::Out& out) {
+                     out.put("test,SIG1 [kPa],TAU1 [kPa],SIG2 [kPa],TAU2 [kPa]\r\n");
+                     for (int i = 0; i < N_ && static_cast<std::size_t>(i) < E_.SIGENV.size(); ++i) {
+                       const auto r = static_cast<std::size_t>(i);
+                       out.integer(i + 1);
+                       for (Real v : {E_.SIGENV[r][0], E_.TAUENV[r][0], E_.SIGENV[r][1], E_.TAUENV[r][1]}) {
+                         out.put(',');
+                         put_number(out, v);
+                       }
+                       out.put("\r\n");
+                     }
+                   })});
+  files.push_back({"envelope-fits.csv", table([this](text::Out& out) {
+                     out.put("pass,kind,column,COFCOR,PHIORG [deg],COFC0,PHILRG [deg],COHESN [kPa],BEXPNT,ACONST\r\n");
+                     for (std::size_t p = 0; p < passes_.size(); ++p) {
+                       const TestState& S = passes_[p].S;
+                       // Fits that the pass did not compute stay empty.
+                       const bool origin = S.IPARRG != 2;
+                       const bool linear = S.IPARRG == 2 || S.IPARRG == 3 || S.IPARRG == 5;
+                       const bool power = S.KFIT == 8;
+                       auto cell = [](bool computed, Real v) { return "," + (computed ? csv_number(v) : std::string()); };
+                       for (std::size_t m = 0; m < 2; ++m) {
+                         out.put(std::to_string(p + 1) + "," + (power ? "power curve" : "linear") + "," +
+                                 std::to_string(m + 1) + cell(true, S.COFCOR[m]) + cell(origin, S.PHIORG[m]) +
+                                 cell(origin, S.COFC0[m]) + cell(linear, S.PHILRG[m]) + cell(linear, S.COHESN[m]) +
+                                 cell(power, S.BEXPNT[m]) + cell(power, S.ACONST[m]) + "\r\n");
+                       }
+                     }
+                   })});
 
   // The results model: failure points per criterion and strength parameters.
-  const results::Evaluation e = results::evaluate(tests_, criteria_);
-  std::string failure =
-      "test,criterion,reading,axial_strain_pct,volumetric_strain_pct,sigma3_eff_kpa,sigma1_eff_kpa,q_kpa,"
-      "p_eff_kpa,s_eff_kpa,t_kpa,u_kpa,du_kpa,A_f,ratio,cu_kpa,flags\r\n";
-  for (std::size_t c = 0; c < e.criteria.size(); ++c) {
-    for (std::size_t t = 0; t < e.tests.size(); ++t) {
-      const results::FailurePoint& p = e.failures[c][t];
-      auto v = [&](double x) { return "," + (p.defined ? csv_number(x) : std::string()); };
-      std::string flags;
-      for (const std::string& f : p.flags) flags += (flags.empty() ? "" : ";") + f;
-      failure += std::to_string(e.tests[t].number) + "," + csv_field(e.criteria[c].name) + "," +
-                 (p.defined && p.reading > 0 ? std::to_string(p.reading) : std::string()) + v(p.axial_strain_pct) +
-                 v(p.volumetric_strain_pct) + v(p.sigma3_eff_kpa) + v(p.sigma1_eff_kpa) + v(p.q_kpa) +
-                 v(p.p_eff_kpa) + v(p.s_eff_kpa) + v(p.t_kpa) + v(p.u_kpa) + v(p.du_kpa) + v(p.A_f) + v(p.ratio) +
-                 "," + (p.cu_kpa ? csv_number(*p.cu_kpa) : std::string()) + "," + flags + "\r\n";
-    }
+  if (!evaluation) evaluation = std::make_shared<const results::Evaluation>(results::evaluate(tests_, criteria_));
+  files.push_back({"failure.csv", table([evaluation](text::Out& out) {
+                     const results::Evaluation& e = *evaluation;
+                     out.put("test,criterion,reading,axial_strain_pct,volumetric_strain_pct,sigma3_eff_kpa,"
+                             "sigma1_eff_kpa,q_kpa,p_eff_kpa,s_eff_kpa,t_kpa,u_kpa,du_kpa,A_f,ratio,cu_kpa,flags\r\n");
+                     for (std::size_t c = 0; c < e.criteria.size(); ++c) {
+                       for (std::size_t t = 0; t < e.tests.size(); ++t) {
+                         const results::FailurePoint& p = e.failures[c][t];
+                         auto v = [&](double x) { return "," + (p.defined ? csv_number(x) : std::string()); };
+                         std::string flags;
+                         for (const std::string& f : p.flags) flags += (flags.empty() ? "" : ";") + f;
+                         out.put(std::to_string(e.tests[t].number) + "," + csv_field(e.criteria[c].name) + "," +
+                                 (p.defined && p.reading > 0 ? std::to_string(p.reading) : std::string()) +
+                                 v(p.axial_strain_pct) + v(p.volumetric_strain_pct) + v(p.sigma3_eff_kpa) +
+                                 v(p.sigma1_eff_kpa) + v(p.q_kpa) + v(p.p_eff_kpa) + v(p.s_eff_kpa) + v(p.t_kpa) +
+                                 v(p.u_kpa) + v(p.du_kpa) + v(p.A_f) + v(p.ratio) + "," +
+                                 (p.cu_kpa ? csv_number(*p.cu_kpa) : std::string()) + "," + flags + "\r\n");
+                       }
+                     }
+                   })});
+  files.push_back({"strength.csv", table([evaluation](text::Out& out) {
+                     const results::Evaluation& e = *evaluation;
+                     out.put("criterion,group,plane,through_origin,phi_deg,c_kpa,M,n,r2,sigma3_eff_min_kpa,"
+                             "sigma3_eff_max_kpa,reason\r\n");
+                     for (const results::Evaluation::Group& g : e.groups) {
+                       for (const results::Fit& f : g.fits) {
+                         auto o = [](const std::optional<double>& x) { return "," + (x ? csv_number(*x) : std::string()); };
+                         const auto& range = f.sigma3_eff_range_kpa;
+                         out.put(csv_field(e.criteria[g.criterion].name) + "," +
+                                 (g.data_set ? std::to_string(g.data_set) : std::string("all")) + "," +
+                                 csv_field(results::plane_name(f.plane)) + "," + (f.through_origin ? "true" : "false") +
+                                 o(f.phi_deg) + o(f.c_kpa) + o(f.M) + "," + std::to_string(f.n) + o(f.r2) +
+                                 o(range ? std::optional<double>(range->first) : std::nullopt) +
+                                 o(range ? std::optional<double>(range->second) : std::nullopt) + "," +
+                                 csv_field(f.reason) + "\r\n");
+                       }
+                     }
+                   })});
+  return files;
+}
+
+std::vector<CsvTable> Results::csv_tables() const {
+  std::vector<CsvTable> files;
+  for (const CsvWriter& w : csv_writers()) {
+    char* mem = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = ::open_memstream(&mem, &size);
+    if (f == nullptr) throw std::bad_alloc();
+    w.write(f);
+    std::fclose(f);
+    files.emplace_back(w.name, std::string(mem, size));
+    std::free(mem);
   }
-  file("failure.csv", std::move(failure));
-  std::string strength =
-      "criterion,group,plane,through_origin,phi_deg,c_kpa,M,n,r2,sigma3_eff_min_kpa,sigma3_eff_max_kpa,reason\r\n";
-  for (const results::Evaluation::Group& g : e.groups) {
-    for (const results::Fit& f : g.fits) {
-      auto o = [](const std::optional<double>& x) { return "," + (x ? csv_number(*x) : std::string()); };
-      strength += csv_field(e.criteria[g.criterion].name) + "," +
-                  (g.data_set ? std::to_string(g.data_set) : std::string("all")) + "," +
-                  csv_field(results::plane_name(f.plane)) + "," + (f.through_origin ? "true" : "false") +
-                  o(f.phi_deg) + o(f.c_kpa) + o(f.M) + "," + std::to_string(f.n) + o(f.r2) +
-                  o(f.sigma3_eff_range_kpa ? std::optional<double>(f.sigma3_eff_range_kpa->first) : std::nullopt) +
-                  o(f.sigma3_eff_range_kpa ? std::optional<double>(f.sigma3_eff_range_kpa->second) : std::nullopt) +
-                  "," + csv_field(f.reason) + "\r\n";
-    }
-  }
-  file("strength.csv", std::move(strength));
   return files;
 }
 

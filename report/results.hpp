@@ -6,11 +6,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "state/state.hpp"
+
+namespace velmor::results {
+struct Evaluation;
+}
 
 namespace velmor::report {
 
@@ -23,6 +29,13 @@ struct TestRecord {
 
 // One CSV table: file name and text.
 using CsvTable = std::pair<std::string, std::string>;
+
+// One CSV table to write: its file name and what writes its text into a
+// stream as it is produced (false: the stream failed).
+struct CsvWriter {
+  std::string name;
+  std::function<bool(std::FILE*)> write;
+};
 
 struct PassRecord {
   TestState S;  // KFIT, IPARRG and the fit results of the pass
@@ -74,8 +87,15 @@ class Results {
   // copy of it in memory); `data_file` and `report_file` as given; false
   // when the stream reports an error.
   bool write_json(std::FILE* out, const std::string& data_file, const std::string& report_file) const;
-  // The CSV tables, each a file name (without folder) and its text:
-  // readings-NN.csv per test, then tests.csv and envelope.csv.
+  // The CSV tables, each a file name (without folder) and its writer:
+  // readings-NN.csv per test, then readings.csv, tests.csv,
+  // envelope-points.csv, envelope-fits.csv, failure.csv and strength.csv.
+  // The writers read these results (which must outlive them) and
+  // `evaluation`, the results model of these tests (made here when null);
+  // readings.csv copies each test's rows from its own table when that was
+  // written into a regular file before it.
+  std::vector<CsvWriter> csv_writers(std::shared_ptr<const results::Evaluation> evaluation = nullptr) const;
+  // The same tables with their texts.
   std::vector<CsvTable> csv_tables() const;
 
   const std::vector<TestRecord>& tests() const { return tests_; }

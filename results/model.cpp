@@ -1,5 +1,7 @@
 #include "results/model.hpp"
 
+#include <algorithm>
+
 namespace velmor::results {
 namespace {
 
@@ -33,6 +35,11 @@ TestModel test_model(const report::TestRecord& rec, int data_set) {
   m.cell_pressure_kpa = static_cast<double>(S.SICONV) * S.S3IKGC;
   const int n = R.rows();
   m.failure_reading = S.IFAIL >= 1 && S.IFAIL <= n ? S.IFAIL : 0;
+  Series& z = m.series;
+  for (auto* v : {&z.axial_strain_pct, &z.volumetric_strain_pct, &z.q_kpa, &z.sigma1_eff_kpa, &z.sigma3_eff_kpa,
+                  &z.u_kpa, &z.s_eff_kpa, &z.t_kpa, &z.p_eff_kpa}) {
+    v->reserve(static_cast<std::size_t>(std::max(n, 0)));
+  }
   // The kPa columns of the report's own table: s′ (EFFKPA), t (DEVKPA) and u
   // (PPKPA), so that the model agrees with what the report printed.
   for (int I = 1; I <= n; ++I) {
@@ -45,6 +52,7 @@ TestModel test_model(const report::TestRecord& rec, int data_set) {
 
 std::vector<int> data_sets(const std::vector<report::TestRecord>& tests) {
   std::vector<int> out;
+  out.reserve(tests.size());
   int data_set = 1;
   for (std::size_t k = 0; k < tests.size(); ++k) {
     // A short-form test with KNEWDS above 0 is followed by a new data-set
@@ -60,6 +68,7 @@ std::vector<int> data_sets(const std::vector<report::TestRecord>& tests) {
 
 std::vector<TestModel> build_model(const std::vector<report::TestRecord>& tests) {
   std::vector<TestModel> out;
+  out.reserve(tests.size());
   const std::vector<int> sets = data_sets(tests);
   for (std::size_t k = 0; k < tests.size(); ++k) out.push_back(test_model(tests[k], sets[k]));
   return out;

@@ -2,6 +2,8 @@
 // of the command line, existing side outputs, and write errors, each leaving
 // every byte on the disk as it was.
 #include <gtest/gtest.h>
+
+#include <new>
 #include <unistd.h>
 
 #include <map>
@@ -157,6 +159,30 @@ TEST(OutputWrite, FileThatAppearedAfterTheCheckIsKept) {
             "velmor3: error (11): cannot overwrite existing file, unit 6, file " + (s / "late.out").string() + "\n");
   std::map<std::string, std::string> expected{{"late.out", "SOMEONE ELSE\n"}};
   EXPECT_EQ(snapshot(s.dir()), expected);
+}
+
+TEST(OutputWrite, WriterThatFailsMidwayReplacesNothing) {
+  // A streamed output that stops (false, or an exception out of a library,
+  // reported with its reason) leaves no part of itself, and the files before
+  // it stay unplaced.
+  for (bool throws : {false, true}) {
+    Scratch s(throws ? "writer-throws" : "writer-fails");
+    spit(s / "old.csv", "OLD\n");
+    output::Plan plan;
+    plan.files.push_back({(s / "r.out").string(), "unit 6, file", "REPORT\n"});
+    plan.files.push_back({(s / "old.csv").string(), "CSV file", {}, [throws](std::FILE* f) {
+                            std::fputs("HALF", f);
+                            if (throws) throw std::bad_alloc();
+                            return false;
+                          }});
+    const auto refusal = output::write(plan, true);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->message, throws ? "velmor3: error: writing " + (s / "old.csv").string() + ": std::bad_alloc\n"
+                                       : "velmor3: error (30): error writing file, CSV file " +
+                                             (s / "old.csv").string() + "\n");
+    std::map<std::string, std::string> expected{{"old.csv", "OLD\n"}};
+    EXPECT_EQ(snapshot(s.dir()), expected);
+  }
 }
 
 TEST(OutputCheck, SetOfSeveralRunsRefusesAnOutputThatIsAnyOfItsDataFiles) {

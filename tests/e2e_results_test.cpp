@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "e2e_support.hpp"
+#include "text/escape.hpp"
 
 namespace velmor::e2e {
 namespace {
@@ -200,6 +201,24 @@ TEST(E2ePictures, EverySvgAndTheHtmlPageAreWellFormed) {
   // The whole report stands in the page, without its carriage returns.
   EXPECT_NE(html.find("CONDITIONS AT END OF CONSOLIDATION: PORFIN="), std::string::npos);
   EXPECT_NE(html.find("COHESN"), std::string::npos);
+}
+
+// The page copies the report whole, whether the report was streamed into
+// its file during the run or, going to a device, kept in memory.
+TEST(E2ePictures, HtmlPageHoldsTheReportFromAFileAndFromADevice) {
+  Scratch s("page-report");
+  std::filesystem::copy_file(example_path("short-form"), s / "s.dat");
+  std::string expected = slurp(source_path("tests/expected/short-form.out"));
+  std::erase(expected, '\r');
+  expected = text::xml_text(expected.substr(expected.find('\n')));
+  for (const char* report : {"s.out", "/dev/null"}) {
+    const Outcome o = s.run("", std::string("s.dat ") + report + " --overwrite --html page.html");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string html = slurp(s / "page.html");
+    const std::size_t from = html.find("<pre>") + 5;
+    const std::string pre = html.substr(from, html.find("</pre>") - from);
+    EXPECT_EQ(pre.substr(pre.find('\n')), expected) << report;
+  }
 }
 
 }  // namespace

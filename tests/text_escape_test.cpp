@@ -29,6 +29,7 @@ TEST(TextDecode, CodePagesAndUndecodableBytes) {
       {"\x80\x81\x8D\x8F\x90\x9D\x9F", "cp1252", "€" + R + R + R + R + R + "Ÿ", {2, 3, 4, 5, 6}},
       {"A\xFF" "B", "utf-8", "A" + R + "B", {2}},
       {"A\xC3", "utf-8", "A" + R, {2}},  // a sequence cut at the end
+      {"\xE2\x82" "A\xC3\x9C\xFF\xF0\x9F\x98\x80", "UTF8", R + R + "AÜ" + R + "\xF0\x9F\x98\x80", {1, 2, 6}},
       {"A\0B"s, "utf-8", "A\0B"s, {}},
       {"", "cp437", "", {}},
   };
@@ -41,6 +42,37 @@ TEST(TextDecode, CodePagesAndUndecodableBytes) {
   EXPECT_TRUE(known_encoding("CP850"));
   EXPECT_FALSE(known_encoding("no-such-code-page"));
   EXPECT_FALSE(known_encoding(""));
+}
+
+// A text read in pieces (the report copied into the HTML page) decodes as
+// the whole does, wherever the pieces are cut: inside a multi-byte sequence,
+// inside a UTF-16 unit, between a stateful encoding's shift and its text.
+TEST(TextDecode, PiecesDecodeAsTheWhole) {
+  const DecodeCase cases[] = {
+      {"PR\xC3\x9C" "FUNG \xE2\x82\xAC\xFF\xC3", "utf-8", {}, {}},
+      {"A\0\xDC\0\r\0\n\0\0\xD8" "B"s, "UTF-16LE", {}, {}},
+      {"\x82\xA0\x82\xA2\n\x82\nX\x81", "SHIFT_JIS", {}, {}},
+      {"A\x1B$B$\"$$\x1B(BZ\x1B$B$", "ISO-2022-JP", {}, {}},
+      {"PR\x9A" "FUNG\r\n\xF8", "cp437", {}, {}},
+  };
+  for (const DecodeCase& c : cases) {
+    const Decoded whole = decode(c.bytes, c.encoding);
+    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      Decoder d(c.encoding);
+      Decoded pieces;
+      d.feed(std::string_view(c.bytes).substr(0, cut), pieces.utf8, &pieces.bad);
+      d.feed(std::string_view(c.bytes).substr(cut), pieces.utf8, &pieces.bad);
+      d.finish(pieces.utf8, &pieces.bad);
+      EXPECT_EQ(pieces.utf8, whole.utf8) << c.encoding << " cut at " << cut;
+      EXPECT_EQ(pieces.bad, whole.bad) << c.encoding << " cut at " << cut;
+    }
+    Decoder d(c.encoding);
+    std::string bytewise;
+    for (char b : c.bytes) d.feed(std::string_view(&b, 1), bytewise);
+    d.finish(bytewise);
+    EXPECT_EQ(bytewise, whole.utf8) << c.encoding << " byte by byte";
+  }
+  EXPECT_THROW(Decoder("no-such-code-page"), std::invalid_argument);
 }
 
 TEST(TextDecode, DetectedEncoding) {

@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace velmor::text {
@@ -26,9 +28,20 @@ class Converter {
   iconv_t cd_;
 };
 
+// 64 bytes at a time: a data logger's file is megabytes of ASCII.
 bool ascii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  std::size_t i = 0;
+  for (; i + 64 <= s.size(); i += 64) {
+    std::uint64_t any = 0;
+    for (std::size_t k = 0; k < 64; k += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i + k, 8);
+      any |= w;
+    }
+    if ((any & 0x8080808080808080ULL) != 0) return false;
+  }
+  for (; i < s.size(); ++i) {
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
   }
   return true;
 }
@@ -37,36 +50,115 @@ bool ascii(std::string_view s) {
 
 bool known_encoding(const std::string& name) { return !name.empty() && Converter(name).ok(); }
 
-Decoded decode(std::string_view bytes, const std::string& encoding) {
-  Converter conv(encoding);
-  if (!conv.ok()) throw std::invalid_argument("unknown encoding '" + encoding + "'");
-  Decoded d;
-  d.utf8.reserve(bytes.size());
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t in_left = bytes.size();
+namespace {
+
+// "UTF-8", "utf8", "Utf_8"...
+bool names_utf8(const std::string& encoding) {
+  std::string n;
+  for (char c : encoding) {
+    if (c != '-' && c != '_') n += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return n == "utf8";
+}
+
+}  // namespace
+
+Decoder::Decoder(const std::string& encoding)
+    : cd_(iconv_open("UTF-8", encoding.c_str())), utf8_(names_utf8(encoding)) {
+  if (cd_ == reinterpret_cast<void*>(-1)) throw std::invalid_argument("unknown encoding '" + encoding + "'");
+}
+
+Decoder::~Decoder() { iconv_close(static_cast<iconv_t>(cd_)); }
+
+void Decoder::feed(std::string_view bytes, std::string& utf8, std::vector<std::size_t>* bad) {
+  std::string joined;
+  std::string_view input = bytes;
+  if (!pending_.empty()) {
+    joined = std::move(pending_);
+    pending_.clear();
+    joined.append(bytes);
+    input = joined;
+  }
+  if (!utf8_) return run(input, base_, false, utf8, bad);
+  // UTF-8 is decoded without state, and an ASCII byte is never part of a
+  // multi-byte sequence: ASCII is copied as it is, and each run of other
+  // bytes is converted on its own, which gives what converting the whole
+  // gives. A run at the end of the piece may go on in the next one.
+  const std::size_t at = base_;
+  std::size_t i = 0;
+  while (i < input.size()) {
+    std::size_t j = i;
+    while (j < input.size() && static_cast<unsigned char>(input[j]) < 0x80) ++j;
+    utf8.append(input.substr(i, j - i));
+    if (j == input.size()) break;
+    std::size_t k = j;
+    while (k < input.size() && static_cast<unsigned char>(input[k]) >= 0x80) ++k;
+    if (k == input.size()) {
+      pending_.assign(input.substr(j));
+      base_ = at + j;
+      return;
+    }
+    run(input.substr(j, k - j), at + j, true, utf8, bad);
+    i = k;
+  }
+  base_ = at + input.size();
+}
+
+void Decoder::finish(std::string& utf8, std::vector<std::size_t>* bad) {
+  const std::string input = std::move(pending_);
+  pending_.clear();
+  run(input, base_, true, utf8, bad);
+  base_ += input.size();
+}
+
+// Converts `input`, which starts at position `at` of the whole text; the
+// end of the text when `last`, else an incomplete sequence at its end is
+// kept for the next piece.
+void Decoder::run(std::string_view input, std::size_t at, bool last, std::string& utf8,
+                  std::vector<std::size_t>* bad) {
+  const auto cd = static_cast<iconv_t>(cd_);
+  char* in = const_cast<char*>(input.data());
+  std::size_t in_left = input.size();
   char buf[512];
   for (;;) {
+    if (in_left == 0 && !last) break;
     char* out = buf;
     std::size_t out_left = sizeof buf;
     // With no input left, a final call flushes a stateful encoding's shift state.
-    const std::size_t r = in_left > 0 ? iconv(conv.get(), &in, &in_left, &out, &out_left)
-                                      : iconv(conv.get(), nullptr, nullptr, &out, &out_left);
+    const std::size_t r = in_left > 0 ? iconv(cd, &in, &in_left, &out, &out_left)
+                                      : iconv(cd, nullptr, nullptr, &out, &out_left);
     const int err = errno;
-    d.utf8.append(buf, static_cast<std::size_t>(out - buf));
+    utf8.append(buf, static_cast<std::size_t>(out - buf));
     if (r != static_cast<std::size_t>(-1)) {
       if (in_left == 0 && out == buf) break;
       continue;
     }
     if (err == E2BIG) continue;
     if (in_left == 0) break;
-    // EILSEQ or EINVAL (or anything else): the byte at `in` is not decodable;
-    // it is replaced and the conversion starts again after it.
-    d.bad.push_back(static_cast<std::size_t>(in - bytes.data()) + 1);
-    d.utf8 += kReplacement;
+    const auto done = static_cast<std::size_t>(in - input.data());
+    if (err == EINVAL && !last) {
+      // Cut by the end of the piece: the rest of it comes with the next one.
+      pending_.assign(in, in_left);
+      base_ = at + done;
+      return;
+    }
+    // EILSEQ, or EINVAL at the very end (or anything else): the byte at `in`
+    // is not decodable; it is replaced and the conversion starts again after it.
+    if (bad != nullptr) bad->push_back(at + done + 1);
+    utf8 += kReplacement;
     ++in;
     --in_left;
-    iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
+  if (!last) base_ = at + input.size();
+}
+
+Decoded decode(std::string_view bytes, const std::string& encoding) {
+  Decoder decoder(encoding);
+  Decoded d;
+  d.utf8.reserve(bytes.size());
+  decoder.feed(bytes, d.utf8, &d.bad);
+  decoder.finish(d.utf8, &d.bad);
   return d;
 }
 

@@ -36,4 +36,29 @@ bool known_encoding(const std::string& name);
 //   decode("A\xFF" "B", "utf-8")      -> {"A\uFFFDB", {2}}
 Decoded decode(std::string_view bytes, const std::string& encoding);
 
+// A text that arrives in pieces decoded exactly as decode() decodes it
+// whole: a sequence cut at the end of a piece waits for the next piece, and
+// a stateful encoding's shift state carries on. Throws std::invalid_argument
+// when iconv does not know the encoding.
+class Decoder {
+ public:
+  explicit Decoder(const std::string& encoding);
+  ~Decoder();
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  // The next piece: its UTF-8 appended to `utf8`, the positions of bytes
+  // that could not be decoded (1-based, counted from the first piece) to
+  // `bad`.
+  void feed(std::string_view bytes, std::string& utf8, std::vector<std::size_t>* bad = nullptr);
+  // The end of the text: a sequence left incomplete becomes U+FFFD.
+  void finish(std::string& utf8, std::vector<std::size_t>* bad = nullptr);
+
+ private:
+  void run(std::string_view input, std::size_t at, bool last, std::string& utf8, std::vector<std::size_t>* bad);
+  void* cd_;
+  bool utf8_;              // the encoding is UTF-8: ASCII bytes stand for themselves wherever they are
+  std::string pending_;    // what the last piece left undecided at its end
+  std::size_t base_ = 0;   // position of the first pending byte in the whole text
+};
+
 }  // namespace velmor::text
