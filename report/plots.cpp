@@ -69,6 +69,19 @@ std::vector<std::size_t> thinned(const std::vector<double>& x, const std::vector
   return out;
 }
 
+// The ticks from `from` to `to` (within a rounding error) every `step`. On
+// axes of values far beyond any measurement (a damaged data file) a step can
+// be lost against the size of the values, or the span hold millions of
+// steps: the ticks stop where the next one would not move, and after 200.
+std::vector<double> ticks(double from, double to, double step) {
+  std::vector<double> out;
+  for (double x = from; x <= to + step * 1e-9 && out.size() < 200; x += step) {
+    out.push_back(x);
+    if (!(x + step > x)) break;
+  }
+  return out;
+}
+
 namespace {
 
 std::string esc(const std::string& s) { return text::xml_text(s); }
@@ -230,17 +243,17 @@ struct Plot {
     o += "<rect x=\"0\" y=\"0\" width=\"" + num(W) + "\" height=\"" + num(H) + "\" fill=\"white\"/>\n";
     o += "<text x=\"" + num(L) + "\" y=\"24\" font-size=\"13\" font-weight=\"bold\">" + esc(title) + "</text>\n";
     o += "<g stroke=\"#cccccc\" stroke-width=\"0.5\">\n";
-    for (double x = x0; x <= x1 + xs * 1e-9; x += xs) {
+    for (double x : ticks(x0, x1, xs)) {
       o += "<line x1=\"" + num(X(x)) + "\" y1=\"" + num(T) + "\" x2=\"" + num(X(x)) + "\" y2=\"" + num(T + ph) + "\"/>\n";
     }
-    for (double y = y0; y <= y1 + ys * 1e-9; y += ys) {
+    for (double y : ticks(y0, y1, ys)) {
       o += "<line x1=\"" + num(L) + "\" y1=\"" + num(Y(y)) + "\" x2=\"" + num(L + pw) + "\" y2=\"" + num(Y(y)) + "\"/>\n";
     }
     o += "</g>\n<g font-size=\"11\">\n";
-    for (double x = x0; x <= x1 + xs * 1e-9; x += xs) {
+    for (double x : ticks(x0, x1, xs)) {
       o += "<text x=\"" + num(X(x)) + "\" y=\"" + num(T + ph + 15) + "\" text-anchor=\"middle\">" + tick_label(x, xs) + "</text>\n";
     }
-    for (double y = y0; y <= y1 + ys * 1e-9; y += ys) {
+    for (double y : ticks(y0, y1, ys)) {
       o += "<text x=\"" + num(L - 6) + "\" y=\"" + num(Y(y) + 4) + "\" text-anchor=\"end\">" + tick_label(y, ys) + "</text>\n";
     }
     o += "</g>\n";

@@ -46,6 +46,13 @@ LineStyle fit_style(std::size_t k);
 std::vector<std::size_t> thinned(const std::vector<double>& x, const std::vector<double>& y,
                                  const std::vector<std::size_t>& keep, std::size_t max_points);
 
+// Axis ticks from `from` to `to` (within a rounding error) every `step`,
+// at most 200, stopping where the next tick would not move:
+//   ticks(0, 10, 2)      -> 0 2 4 6 8 10
+//   ticks(1e30, 1e30, 1) -> 1e30          (the step is lost against the value)
+//   ticks(0, 1e30, 1)    -> 0 1 ... 199
+std::vector<double> ticks(double from, double to, double step);
+
 // The tests of each data set, by their position in the run.
 std::map<int, std::vector<std::size_t>> data_sets(const results::Evaluation& e);
 

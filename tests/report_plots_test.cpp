@@ -38,5 +38,24 @@ TEST(ReportPlots, SixtyFourTestsLookApartAndFitsAreGrey) {
   }
 }
 
+TEST(ReportPlots, TicksEndOnAxesOfAnySize) {
+  struct Case {
+    double from, to, step;
+    std::size_t count;
+    double last;
+  };
+  for (const Case& c : {Case{0, 10, 2, 6, 10}, Case{-0.3, 0.3, 0.1, 7, 0.3},
+                        // A damaged file: values where a step of 1 is lost, or
+                        // a span of 10^30 steps. Drawing them once never ended.
+                        Case{1e30, 1e30, 1, 1, 1e30}, Case{0, 1e30, 1, 200, 199},
+                        Case{0, 1, std::nan(""), 0, 0}}) {
+    const std::vector<double> t = ticks(c.from, c.to, c.step);
+    ASSERT_EQ(t.size(), c.count) << c.from << " " << c.to << " " << c.step;
+    if (!t.empty()) {
+      EXPECT_NEAR(t.back(), c.last, std::abs(c.last) * 1e-12 + 1e-12);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmor::report
