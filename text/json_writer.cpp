@@ -42,42 +42,8 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-void escape_into(std::string& out, std::string_view s) {
-  static const char hex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t run = 0;  // start of the bytes copied as they are
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s.substr(run, i - run));
-    run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 15]);
-    }
-  }
-  out.append(s.substr(run));
-  out.push_back('"');
-}
 
 }  // namespace
-
-void append_json_string(std::string& out, std::string_view s) {
-  if (valid_utf8(s)) {
-    escape_into(out, s);
-  } else {
-    escape_into(out, utf8_valid(s));
-  }
-}
 
 std::size_t json_number(float x, char* buf) {
   char t[32];
@@ -132,31 +98,11 @@ std::size_t json_number(float x, char* buf) {
   return static_cast<std::size_t>(end - buf);
 }
 
-JsonWriter::JsonWriter(std::FILE* out) : out_(out), buf_(new char[kBuffer]) {}
-
-JsonWriter::~JsonWriter() { flush(); }
-
-bool JsonWriter::flush() {
-  if (used_ > 0) std::fwrite(buf_.get(), 1, used_, out_);
-  used_ = 0;
-  return !std::ferror(out_);
-}
-
-void JsonWriter::drain(std::string_view s) {
-  flush();
-  if (s.size() >= kBuffer) {
-    std::fwrite(s.data(), 1, s.size(), out_);
-    return;
-  }
-  std::memcpy(buf_.get(), s.data(), s.size());
-  used_ = s.size();
-}
-
 void JsonWriter::indent() {
   static constexpr std::string_view kBlanks = "                                                                ";
   std::size_t n = 2 * counts_.size();
-  for (; n > kBlanks.size(); n -= kBlanks.size()) put(kBlanks);
-  put(kBlanks.substr(0, n));
+  for (; n > kBlanks.size(); n -= kBlanks.size()) out_.put(kBlanks);
+  out_.put(kBlanks.substr(0, n));
 }
 
 void JsonWriter::quoted(std::string_view s) {
@@ -166,29 +112,29 @@ void JsonWriter::quoted(std::string_view s) {
     return;
   }
   static const char hex[] = "0123456789abcdef";
-  put('"');
+  out_.put('"');
   std::size_t run = 0;  // start of the bytes copied as they are
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
-    put(s.substr(run, i - run));
+    out_.put(s.substr(run, i - run));
     run = i + 1;
     switch (c) {
-      case '"': put("\\\""); break;
-      case '\\': put("\\\\"); break;
-      case '\b': put("\\b"); break;
-      case '\f': put("\\f"); break;
-      case '\n': put("\\n"); break;
-      case '\r': put("\\r"); break;
-      case '\t': put("\\t"); break;
+      case '"': out_.put("\\\""); break;
+      case '\\': out_.put("\\\\"); break;
+      case '\b': out_.put("\\b"); break;
+      case '\f': out_.put("\\f"); break;
+      case '\n': out_.put("\\n"); break;
+      case '\r': out_.put("\\r"); break;
+      case '\t': out_.put("\\t"); break;
       default: {
         const char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-        put(std::string_view(u, 6));
+        out_.put(std::string_view(u, 6));
       }
     }
   }
-  put(s.substr(run));
-  put('"');
+  out_.put(s.substr(run));
+  out_.put('"');
 }
 
 void JsonWriter::before_value() {
@@ -197,14 +143,14 @@ void JsonWriter::before_value() {
     return;
   }
   if (counts_.empty()) return;
-  if (counts_.back()++ != 0) put(',');
-  put('\n');
+  if (counts_.back()++ != 0) out_.put(',');
+  out_.put('\n');
   indent();
 }
 
 void JsonWriter::open(char bracket) {
   before_value();
-  put(bracket);
+  out_.put(bracket);
   counts_.push_back(0);
 }
 
@@ -216,10 +162,10 @@ void JsonWriter::close(char bracket) {
   const int n = counts_.back();
   counts_.pop_back();
   if (n > 0) {
-    put('\n');
+    out_.put('\n');
     indent();
   }
-  put(bracket);
+  out_.put(bracket);
 }
 
 void JsonWriter::end_object() { close('}'); }
@@ -229,7 +175,7 @@ void JsonWriter::end_array() { close(']'); }
 void JsonWriter::key(std::string_view k) {
   before_value();
   quoted(k);
-  put(": ");
+  out_.put(": ");
   after_key_ = true;
 }
 
@@ -240,29 +186,27 @@ void JsonWriter::string(std::string_view v) {
 
 void JsonWriter::integer(long long v) {
   before_value();
-  char b[24];
-  const auto r = std::to_chars(b, b + sizeof b, v);
-  put(std::string_view(b, static_cast<std::size_t>(r.ptr - b)));
+  out_.integer(v);
 }
 
 void JsonWriter::boolean(bool v) {
   before_value();
-  put(v ? "true" : "false");
+  out_.put(v ? "true" : "false");
 }
 
 void JsonWriter::null() {
   before_value();
-  put("null");
+  out_.put("null");
 }
 
 void JsonWriter::number(float x) {
   before_value();
   if (!std::isfinite(x)) {
-    put("null");
+    out_.put("null");
     return;
   }
   char b[32];
-  put(std::string_view(b, json_number(x, b)));
+  out_.put(std::string_view(b, json_number(x, b)));
 }
 
 }  // namespace velmor::text

@@ -1,23 +1,22 @@
 // A JSON document written as it is produced, straight into a stream, laid
 // out as the document has always been: two blanks of indentation per level,
 // `"key": value`, empty arrays and objects as [] and {}. Nothing of the
-// document is held in memory but the nesting and a buffer of 64 KiB, handed
-// to the stream in one call each time it fills and when the writer is
-// flushed or destroyed.
+// document is held in memory but the nesting and the 64 KiB buffer of a
+// text::Out, handed to the stream in one call each time it fills and when
+// the writer is flushed or destroyed.
 #pragma once
 
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "text/out.hpp"
 
 namespace velmor::text {
 
 class JsonWriter {
  public:
-  explicit JsonWriter(std::FILE* out);
-  ~JsonWriter();
+  explicit JsonWriter(std::FILE* out) : out_(out) {}
   JsonWriter(const JsonWriter&) = delete;
   JsonWriter& operator=(const JsonWriter&) = delete;
   void begin_object();
@@ -35,32 +34,17 @@ class JsonWriter {
   // it, or null when it is not finite (see json_number).
   void number(float x);
   // Bytes outside the document's grammar (the final line end).
-  void raw(std::string_view s) { put(s); }
+  void raw(std::string_view s) { out_.put(s); }
   // Hands the buffered bytes to the stream; false when it reports an error.
-  bool flush();
+  bool flush() { return out_.flush(); }
 
  private:
-  static constexpr std::size_t kBuffer = 64 * 1024;
   void before_value();
   void indent();
   void open(char bracket);
   void close(char bracket);
-  void put(std::string_view s) {
-    if (used_ + s.size() > kBuffer) drain(s);
-    else {
-      std::memcpy(buf_.get() + used_, s.data(), s.size());
-      used_ += s.size();
-    }
-  }
-  void put(char c) {
-    if (used_ == kBuffer) flush();
-    buf_[used_++] = c;
-  }
-  void drain(std::string_view s);
   void quoted(std::string_view s);
-  std::FILE* out_;
-  std::unique_ptr<char[]> buf_;
-  std::size_t used_ = 0;
+  Out out_;
   std::vector<int> counts_;  // values written so far at each open level
   bool after_key_ = false;
 };
@@ -75,8 +59,5 @@ class JsonWriter {
 //   1.5e20 -> "1.5e+20".
 // `buf` must hold 32 bytes; returns the length.
 std::size_t json_number(float x, char* buf);
-
-// `s` as a JSON string with its quotes, escaped as JsonWriter::string does.
-void append_json_string(std::string& out, std::string_view s);
 
 }  // namespace velmor::text
