@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "control/session.hpp"
+#include "report/results.hpp"
+
 namespace velmor::e2e {
 
 inline std::string source_path(const std::string& rel) {
@@ -93,5 +96,22 @@ class Scratch {
  private:
   std::filesystem::path dir_;
 };
+
+// The short-form example with its first title line replaced by `bytes`.
+inline std::string with_first_title(const std::string& bytes) {
+  std::string data = slurp(example_path("short-form"));
+  const std::size_t line3 = data.find('\n', data.find('\n') + 1) + 1;
+  data.replace(line3, data.find('\n', line3) - line3, bytes);
+  return data;
+}
+
+// Runs the data file's text in-process, as d.dat into d.out in the scratch
+// folder, with the given outputs; the results are kept in `r`.
+inline void run_kept(const Scratch& s, const std::string& data, const control::Outputs& o, report::Results& r) {
+  spit(s / "d.dat", data);
+  std::FILE* err = std::tmpfile();
+  control::run_file((s / "d.dat").string(), (s / "d.out").string(), false, o, err, &r);
+  std::fclose(err);
+}
 
 }  // namespace velmor::e2e

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "control/session.hpp"
 #include "e2e_support.hpp"
 #include "report/results.hpp"
 
@@ -34,25 +33,15 @@ struct StreamCase {
   std::vector<std::string> criteria;
 };
 
-std::string with_first_title(const std::string& bytes) {
-  std::string data = slurp(example_path("short-form"));
-  const std::size_t line3 = data.find('\n', data.find('\n') + 1) + 1;
-  data.replace(line3, data.find('\n', line3) - line3, bytes);
-  return data;
-}
-
 class JsonStream : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(JsonStream, SameBytesAsTheExpectedDocument) {
   const StreamCase& c = GetParam();
   Scratch s(std::string("json-stream-") + c.name);
-  spit(s / "d.dat", c.data);
   report::Results r;
   control::Outputs o;
   o.criteria = c.criteria;
-  std::FILE* err = std::tmpfile();
-  control::run_file((s / "d.dat").string(), (s / "d.out").string(), false, o, err, &r);
-  std::fclose(err);
+  run_kept(s, c.data, o, r);
   std::string doc = streamed(r, "d.dat", "d\xFF.out");
   // The error message names the data file by its path in the scratch folder.
   const std::string dir = (s / "d.dat").parent_path().string();

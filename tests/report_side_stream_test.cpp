@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "control/session.hpp"
 #include "e2e_support.hpp"
 #include "report/plots.hpp"
 #include "report/results.hpp"
@@ -22,13 +21,6 @@ struct SideCase {
   std::vector<std::string> criteria;
 };
 
-std::string with_first_title(const std::string& bytes) {
-  std::string data = slurp(example_path("short-form"));
-  const std::size_t line3 = data.find('\n', data.find('\n') + 1) + 1;
-  data.replace(line3, data.find('\n', line3) - line3, bytes);
-  return data;
-}
-
 // The second test breaks off: the outputs hold the first.
 std::string cut_short() {
   std::string data = slurp(example_path("full-form"));
@@ -41,16 +33,13 @@ class SideStream : public ::testing::TestWithParam<SideCase> {};
 TEST_P(SideStream, FilesHoldTheTextsMadeInMemory) {
   const SideCase& c = GetParam();
   Scratch s(std::string("side-stream-") + c.name);
-  spit(s / "d.dat", c.data);
   report::Results r;
   control::Outputs o;
   o.criteria = c.criteria;
   o.csv_dir = (s / "csv").string();
   o.plots_dir = (s / "plots").string();
   o.html_file = (s / "page.html").string();
-  std::FILE* err = std::tmpfile();
-  control::run_file((s / "d.dat").string(), (s / "d.out").string(), false, o, err, &r);
-  std::fclose(err);
+  run_kept(s, c.data, o, r);
 
   const auto tables = r.csv_tables();
   ASSERT_FALSE(tables.empty());
