@@ -12,7 +12,7 @@
 
 #include "batch/index.hpp"
 #include "report/results.hpp"
-#include "text/escape.hpp"
+#include "fuzz/oracle.hpp"
 
 namespace {
 
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string csv = velmor::batch::kIndexHeader + velmor::batch::index_rows(file, results, error);
-  require(velmor::text::utf8_valid(csv) == csv);
+  require(fuzz::valid_utf8(csv));
   const std::vector<Record> records = parse_csv(csv);
   require(records.size() == 1 + static_cast<std::size_t>(tests) + (error.empty() ? 0 : 1));
   for (const Record& r : records) require(r.size() == records[0].size());

@@ -1,23 +1,20 @@
 // Any bytes as a data file, run with every output beside the report, all in
 // memory: the JSON document must parse, the HTML page and every SVG picture
 // must parse as XML, and the CSV tables must be UTF-8, whatever the bytes.
-#include <tinyxml2.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "control/driver.hpp"
 #include "control/errors.hpp"
 #include "control/sinks.hpp"
+#include "fuzz/oracle.hpp"
 #include "report/plots.hpp"
 #include "report/results.hpp"
 #include "text/decode.hpp"
-#include "text/escape.hpp"
 
 namespace {
 
@@ -25,10 +22,9 @@ void require(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-void require_xml(const std::string& text) {
-  tinyxml2::XMLDocument doc;
-  require(doc.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS);
-  require(velmor::text::utf8_valid(text) == text);
+void require_xml(std::string_view text) {
+  require(fuzz::xml_well_formed(text));
+  require(fuzz::valid_utf8(text));
 }
 
 }  // namespace
@@ -57,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(f);
   const std::string json(buf, len);
   std::free(buf);
-  require(nlohmann::json::accept(json));
-  for (const auto& [name, table] : results.csv_tables()) require(velmor::text::utf8_valid(table) == table);
+  require(fuzz::json_accepted(json));
+  for (const auto& [name, table] : results.csv_tables()) require(fuzz::valid_utf8(table));
   for (const auto& [name, svg] : velmor::report::pictures(results)) require_xml(svg);
   const std::string html = velmor::report::html_page(results, "fuzz.dat", out.text);
-  require_xml(html.substr(html.find("<html")));
+  require_xml(std::string_view(html).substr(html.find("<html")));
   return 0;
 }
