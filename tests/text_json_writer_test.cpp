@@ -49,7 +49,9 @@ std::string written(F&& produce) {
 
 TEST(JsonWriter, NumbersAsTheDocumentWroteThem) {
   for (float x : {0.0f, -0.0f, 1.0f, -5.0f, 0.15f, 1e10f, 1e-5f, 1e-4f, 1.5e20f, 123456790.0f, 16777216.0f,
-                  1e15f, 1e16f, 9.999999e14f, 3.4028235e38f, 1.4e-45f, -1.17549435e-38f, 0.001f, 1234.5f}) {
+                  1e15f, 1e16f, 9.999999e14f, 3.4028235e38f, 1.4e-45f, -1.17549435e-38f, 0.001f, 1234.5f,
+                  // The double's digits longer than the float's (1.9824600000000001), powers of two.
+                  1.98246f, -1.98246f, 0.125f, 1024.0f, 0.0009765625f, 3e-5f, 6.1e-5f}) {
     EXPECT_EQ(mine(x), reference(x)) << x;
   }
   std::mt19937 gen(16);

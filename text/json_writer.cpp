@@ -1,5 +1,6 @@
 #include "text/json_writer.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -89,7 +90,31 @@ std::size_t json_number(float x, char* buf) {
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   double d = 0;
   if (digits <= 15 && e >= -22 && e <= 22) {
-    d = e >= 0 ? static_cast<double>(m) * kPow10[e] : static_cast<double>(m) / kPow10[-e];
+    const double md = static_cast<double>(m);
+    const double pow10 = kPow10[e >= 0 ? e : -e];
+    d = e >= 0 ? md * pow10 : md / pow10;
+    // The double's shortest digits are then m itself unless m 10^e lies
+    // near the middle between d and a neighbour, where the formatting's
+    // approximate boundaries may miss it. How far from d m 10^e lies,
+    // exactly: the rounding error of a product, and the remainder of a
+    // division, are doubles that a fused multiply-add gives without rounding
+    // (m 10^e - d, and m - d 10^-e = 10^-e (m 10^e - d)). Within 0.496 of a
+    // unit in the last place of d (and d not a power of two, whose lower
+    // neighbour is nearer) the digits are m's: checked against the
+    // formatting itself for every float.
+    const double off = e >= 0 ? std::fma(md, pow10, -d) : std::fma(-d, pow10, md);
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    const std::uint64_t biased = bits >> 52;  // d > 0: no sign bit
+    if ((bits & ((std::uint64_t{1} << 52) - 1)) != 0 && biased > 52) {
+      const double ulp = std::bit_cast<double>((biased - 52) << 52);
+      if (std::fabs(off) < 0.49609375 * ulp * (e >= 0 ? 1.0 : pow10)) {
+        char* first = buf;
+        if (negative) *first++ = '-';
+        const int k = static_cast<int>(std::to_chars(first, first + 20, m).ptr - first);
+        char* end = nlohmann::detail::dtoa_impl::format_buffer(first, k, e, -4, 15);
+        return static_cast<std::size_t>(end - buf);
+      }
+    }
     if (negative) d = -d;
   } else {
     std::from_chars(t, r.ptr, d);
