@@ -2,9 +2,34 @@
 
 #include <tinyxml2.h>
 
+#include <cstddef>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 namespace fuzz {
+namespace {
+
+// A character pointer of a type of this file's own: the JSON parser is a
+// template, and instantiated with plain pointers it would be merged at link
+// time with the program's own, instrumented, instance.
+struct Chars {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+  const char* p;
+  reference operator*() const { return *p; }
+  Chars& operator++() {
+    ++p;
+    return *this;
+  }
+  Chars operator++(int) { return Chars{p++}; }
+  bool operator==(const Chars& o) const { return p == o.p; }
+  bool operator!=(const Chars& o) const { return p != o.p; }
+};
+
+}  // namespace
 
 bool valid_utf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -41,6 +66,8 @@ bool xml_well_formed(std::string_view s) {
   return doc.Parse(s.data(), s.size()) == tinyxml2::XML_SUCCESS;
 }
 
-bool json_accepted(std::string_view s) { return nlohmann::json::accept(s); }
+bool json_accepted(std::string_view s) {
+  return nlohmann::json::accept(Chars{s.data()}, Chars{s.data() + s.size()});
+}
 
 }  // namespace fuzz
