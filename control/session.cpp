@@ -254,7 +254,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
         plan = output::run_outputs(in_name, out_name, in_memory.text, results, outputs, streamed);
         if (!outputs.ags_file.empty() && outputs.ags_info) {
           if (auto text = ags_text(results, outputs, status == 0, err)) {
-            plan.files.push_back({outputs.ags_file, "AGS4 file", std::move(*text)});
+            plan.files.push_back({outputs.ags_file, "AGS4 file", output::text_writer(std::move(*text))});
           } else {
             status = 1;
           }

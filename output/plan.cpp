@@ -58,14 +58,20 @@ Entry entry(const std::string& path, const std::string& what, bool folder) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+bool put(std::FILE* f, std::string_view text) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); }
+
 }  // namespace
+
+Writer text_writer(std::string text) {
+  return [text = std::move(text)](std::FILE* f) { return put(f, text); };
+}
 
 Plan named_outputs(const std::string& report_file, const Outputs& o) {
   Plan p;
-  p.files.push_back({report_file, kReport, {}});
-  if (!o.json_file.empty()) p.files.push_back({o.json_file, "JSON file", {}});
-  if (!o.html_file.empty()) p.files.push_back({o.html_file, "HTML page", {}});
-  if (!o.ags_file.empty()) p.files.push_back({o.ags_file, "AGS4 file", {}});
+  p.files.push_back({report_file, kReport});
+  if (!o.json_file.empty()) p.files.push_back({o.json_file, "JSON file"});
+  if (!o.html_file.empty()) p.files.push_back({o.html_file, "HTML page"});
+  if (!o.ags_file.empty()) p.files.push_back({o.ags_file, "AGS4 file"});
   if (!o.csv_dir.empty()) p.folders.push_back({o.csv_dir, "CSV folder"});
   if (!o.plots_dir.empty()) p.folders.push_back({o.plots_dir, "SVG folder"});
   return p;
@@ -81,25 +87,28 @@ Plan run_outputs(const std::string& data_file, const std::string& report_file, c
     return model;
   };
   Plan p;
-  p.files.push_back({report_file, kReport, report_written.empty() ? report_text : std::string()});
-  p.files.front().written = report_written;
+  if (report_written.empty()) {
+    p.files.push_back({report_file, kReport, [&report_text](std::FILE* f) { return put(f, report_text); }});
+  } else {
+    p.files.push_back({report_file, kReport, {}, report_written});
+  }
   if (!o.json_file.empty()) {
     // Written straight into its file as it is produced: on a data logger's
     // run the document is many times the size of the report.
-    p.files.push_back({o.json_file, "JSON file", {}, [&results, data_file, report_file](std::FILE* f) {
+    p.files.push_back({o.json_file, "JSON file", [&results, data_file, report_file](std::FILE* f) {
                          return results.write_json(f, data_file, report_file);
                        }});
   }
   if (!o.csv_dir.empty()) {
     p.folders.push_back({o.csv_dir, "CSV folder"});
     for (auto& [name, writer] : results.csv_writers(evaluation())) {
-      p.files.push_back({(fs::path(o.csv_dir) / name).string(), "CSV file", {}, std::move(writer)});
+      p.files.push_back({(fs::path(o.csv_dir) / name).string(), "CSV file", std::move(writer)});
     }
   }
   if (!o.plots_dir.empty()) {
     p.folders.push_back({o.plots_dir, "SVG folder"});
     for (report::PictureWriter& w : report::picture_writers(results, evaluation())) {
-      p.files.push_back({(fs::path(o.plots_dir) / w.name).string(), "SVG picture", {},
+      p.files.push_back({(fs::path(o.plots_dir) / w.name).string(), "SVG picture",
                          [draw = std::move(w.draw)](std::FILE* f) {
                            text::Out out(f);
                            draw(out);
@@ -117,7 +126,7 @@ Plan run_outputs(const std::string& data_file, const std::string& report_file, c
         if (f != nullptr) std::fclose(f);
       });
     }
-    p.files.push_back({o.html_file, "HTML page", {},
+    p.files.push_back({o.html_file, "HTML page",
                        [&results, &report_text, e, in, data_file, written = !report_written.empty()](std::FILE* f) {
                          if (written && (in == nullptr || std::fseek(in.get(), 0, SEEK_SET) != 0)) return false;
                          std::size_t at = 0;

@@ -46,16 +46,21 @@ struct Outputs {
   }
 };
 
+// Produces a file's content into the stream it is given; false when it
+// could not.
+using Writer = std::function<bool(std::FILE*)>;
+
+// A writer of `text`, which it keeps.
+Writer text_writer(std::string text);
+
 // One file to write: its path as given, what it is in messages ("unit 6,
-// file" for the report, "JSON file", "CSV file"...) and its text. Large
-// outputs are not held as text: `writer` produces the content into the stream
-// it is given (false: it could not), or the content was already written
-// during the run into the temporary file `written` (see TempFile).
+// file" for the report, "JSON file", "CSV file"...) and the writer of its
+// content (none: an empty file), or the temporary file `written` that
+// already holds it, written during the run (see TempFile).
 struct File {
   std::string path;
   std::string what;
-  std::string text;
-  std::function<bool(std::FILE*)> writer = {};
+  Writer writer = {};
   std::string written = {};
 };
 
@@ -78,14 +83,15 @@ struct Refusal {
 };
 
 // The outputs whose names are known before a run reads its data: report,
-// JSON and HTML files, CSV and SVG folders (texts empty).
+// JSON and HTML files, CSV and SVG folders (no writers).
 Plan named_outputs(const std::string& report_file, const Outputs& outputs);
 
 // Every file of a run: the report, the JSON document, each CSV table, each
-// SVG picture and the HTML page. The report is `report_text`, or, when
+// SVG picture and the HTML page. The report is written from `report_text`
+// (which must outlive the plan), or, when
 // `report_written` names one, the temporary file it was streamed into during
 // the run (then set as its File::written); the HTML page copies it from
-// there. The side outputs are writers that read `results` (and the text or
+// there. Every writer reads `results` (and the text or
 // file of the report) when the plan is written.
 Plan run_outputs(const std::string& data_file, const std::string& report_file,
                  const std::string& report_text, const report::Results& results, const Outputs& outputs,

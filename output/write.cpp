@@ -53,19 +53,6 @@ Refusal not_written(const File& f, const std::string& why) {
   return why.empty() ? write_failed(f) : Refusal{1, control::failure_message("writing " + f.path, why)};
 }
 
-bool write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 mode_t process_umask() {
   const mode_t m = ::umask(0);
   ::umask(m);
@@ -135,33 +122,28 @@ int make_temp(const Target& t, std::string& temp) {
 // that throws (memory, a library) has not written a whole file: false, with
 // the reason in `why`.
 bool fill(int fd, const File& f, bool replaces, std::string& why) {
-  bool ok = true;
-  if (f.writer) {
-    std::FILE* out = ::fdopen(fd, "w");
-    if (out == nullptr) {
-      ::close(fd);
-      return false;
-    }
-    std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
-    try {
-      ok = f.writer(out);
-    } catch (const std::exception& e) {
-      why = e.what();
-      ok = false;
-    } catch (...) {
-      why = "unknown exception";
-      ok = false;
-    }
-    ok = ok && std::fflush(out) == 0 && !std::ferror(out);
-    if (ok && replaces) ok = ::fsync(fd) == 0;
-    return std::fclose(out) == 0 && ok;
+  std::FILE* out = ::fdopen(fd, "w");
+  if (out == nullptr) {
+    ::close(fd);
+    return false;
   }
-  ok = write_all(fd, f.text);
+  std::setvbuf(out, nullptr, _IOFBF, std::size_t{1} << 16);
+  bool ok = true;
+  try {
+    if (f.writer) ok = f.writer(out);
+  } catch (const std::exception& e) {
+    why = e.what();
+    ok = false;
+  } catch (...) {
+    why = "unknown exception";
+    ok = false;
+  }
+  ok = ok && std::fflush(out) == 0 && !std::ferror(out);
   if (ok && replaces) ok = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
+  return std::fclose(out) == 0 && ok;
 }
 
-// A file whose content a writer produces, into its open temporary file.
+// A file whose writer produces its content into its open temporary file.
 struct Job {
   const File* file;
   int fd;  // closed by fill_all (-1 then)
@@ -248,12 +230,7 @@ std::optional<Refusal> write(const Plan& plan, bool overwrite) {
     const int fd = make_temp(t, temp);
     if (fd < 0) return undo(open_failed(errno, f));
     staged.push_back({&f, t.path, temp});
-    if (f.writer) {
-      produced.push_back({&f, fd, t.exists});
-      continue;
-    }
-    std::string why;
-    if (!fill(fd, f, t.exists, why)) return undo(not_written(f, why));
+    produced.push_back({&f, fd, t.exists});
   }
   if (const Job* j = fill_all(produced)) return undo(not_written(*j->file, j->why));
 
@@ -304,12 +281,12 @@ std::optional<Refusal> TempFile::open(const std::string& path, const std::string
   const Target t = target_of(path);
   if (t.special) return std::nullopt;
   const int fd = make_temp(t, temp_);
-  if (fd < 0) return open_failed(errno, File{path, what, {}});
+  if (fd < 0) return open_failed(errno, File{path, what});
   replaces_ = t.exists;
   f_ = ::fdopen(fd, "w");
   if (f_ == nullptr) {
     ::close(fd);
-    return write_failed(File{path, what, {}});
+    return write_failed(File{path, what});
   }
   return std::nullopt;
 }

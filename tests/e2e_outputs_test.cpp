@@ -150,8 +150,8 @@ TEST(OutputWrite, FileThatAppearedAfterTheCheckIsKept) {
   Scratch s("appeared");
   spit(s / "late.out", "SOMEONE ELSE\n");
   output::Plan plan;
-  plan.files.push_back({(s / "late.out").string(), "unit 6, file", "NEW\n"});
-  plan.files.push_back({(s / "other.json").string(), "JSON file", "{}\n"});
+  plan.files.push_back({(s / "late.out").string(), "unit 6, file", output::text_writer("NEW\n")});
+  plan.files.push_back({(s / "other.json").string(), "JSON file", output::text_writer("{}\n")});
   const auto refusal = output::write(plan, false);
   ASSERT_TRUE(refusal.has_value());
   EXPECT_EQ(refusal->status, 1);
@@ -169,8 +169,8 @@ TEST(OutputWrite, WriterThatFailsMidwayReplacesNothing) {
     Scratch s(throws ? "writer-throws" : "writer-fails");
     spit(s / "old.csv", "OLD\n");
     output::Plan plan;
-    plan.files.push_back({(s / "r.out").string(), "unit 6, file", "REPORT\n"});
-    plan.files.push_back({(s / "old.csv").string(), "CSV file", {}, [throws](std::FILE* f) {
+    plan.files.push_back({(s / "r.out").string(), "unit 6, file", output::text_writer("REPORT\n")});
+    plan.files.push_back({(s / "old.csv").string(), "CSV file", [throws](std::FILE* f) {
                             std::fputs("HALF", f);
                             if (throws) throw std::bad_alloc();
                             return false;
