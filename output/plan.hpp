@@ -88,11 +88,10 @@ Plan named_outputs(const std::string& report_file, const Outputs& outputs);
 
 // Every file of a run: the report, the JSON document, each CSV table, each
 // SVG picture and the HTML page. The report is written from `report_text`
-// (which must outlive the plan), or, when
-// `report_written` names one, the temporary file it was streamed into during
-// the run (then set as its File::written); the HTML page copies it from
-// there. Every writer reads `results` (and the text or
-// file of the report) when the plan is written.
+// (which must outlive the plan), or, when `report_written` names one, is the
+// temporary file it was streamed into during the run (set as its
+// File::written); the HTML page copies it from there. Every writer reads
+// `results` (and the text or file of the report) when the plan is written.
 Plan run_outputs(const std::string& data_file, const std::string& report_file,
                  const std::string& report_text, const report::Results& results, const Outputs& outputs,
                  const std::string& report_written = {});
