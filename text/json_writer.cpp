@@ -43,7 +43,6 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-
 }  // namespace
 
 std::size_t json_number(float x, char* buf) {
