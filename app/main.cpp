@@ -27,7 +27,7 @@
 
 #include "batch/batch.hpp"
 #include "control/envelope_command.hpp"
-#include "control/guard.hpp"
+#include "core/guard.hpp"
 #include "control/session.hpp"
 #include "results/criteria.hpp"
 #include "text/decode.hpp"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <tuple>
 
-#include "control/errors.hpp"
+#include "core/errors.hpp"
 #include "batch/index.hpp"
 #include "control/session.hpp"
 #include "report/results.hpp"

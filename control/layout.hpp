@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "control/errors.hpp"
-#include "state/real.hpp"
+#include "core/errors.hpp"
+#include "core/real.hpp"
 
 namespace velmor::control {
 

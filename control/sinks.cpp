@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "control/errors.hpp"
+#include "core/errors.hpp"
 
 namespace velmor::control {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "control/errors.hpp"
+#include "core/errors.hpp"
 #include "control/layout.hpp"
 #include "datafile/records.hpp"
 #include "state/state.hpp"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control/errors.hpp"
+#include "core/errors.hpp"
 #include "control/layout.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

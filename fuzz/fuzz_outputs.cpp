@@ -9,7 +9,7 @@
 #include <string>
 
 #include "control/driver.hpp"
-#include "control/errors.hpp"
+#include "core/errors.hpp"
 #include "control/sinks.hpp"
 #include "fuzz/oracle.hpp"
 #include "report/plots.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "control/driver.hpp"
-#include "control/errors.hpp"
+#include "core/errors.hpp"
 #include "control/sinks.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "control/errors.hpp"
+#include "core/errors.hpp"
 #include "report/plots.hpp"
 #include "report/results.hpp"
 #include "results/interpretation.hpp"

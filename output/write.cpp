@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "control/errors.hpp"
-#include "control/guard.hpp"
+#include "core/errors.hpp"
+#include "core/guard.hpp"
 #include "output/plan.hpp"
 
 namespace velmor::output {

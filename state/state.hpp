@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "state/real.hpp"
+#include "core/real.hpp"
 
 namespace velmor {
 

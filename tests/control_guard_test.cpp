@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "control/guard.hpp"
+#include "core/guard.hpp"
 
 namespace velmor::control {
 namespace {
