@@ -9,8 +9,8 @@
 
 #include "bench/data.hpp"
 #include "control/driver.hpp"
-#include "control/layout.hpp"
-#include "control/sinks.hpp"
+#include "notation/layout.hpp"
+#include "notation/sinks.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "control/layout.hpp"
+#include "notation/layout.hpp"
 #include "report/results.hpp"
 #include "state/state.hpp"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "core/errors.hpp"
-#include "control/layout.hpp"
+#include "notation/layout.hpp"
 #include "datafile/records.hpp"
 #include "state/state.hpp"
 

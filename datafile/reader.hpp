@@ -1,7 +1,7 @@
 // Reading the records of the data file into the shared state.
 #pragma once
 
-#include "control/layout.hpp"
+#include "notation/layout.hpp"
 #include "datafile/records.hpp"
 #include "state/state.hpp"
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "control/layout.hpp"
+#include "notation/layout.hpp"
 #include "state/state.hpp"
 
 namespace velmor::datafile {

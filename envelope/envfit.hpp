@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "control/layout.hpp"
+#include "notation/layout.hpp"
 #include "state/state.hpp"
 
 namespace velmor::envelope {

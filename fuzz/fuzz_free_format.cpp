@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/errors.hpp"
-#include "control/layout.hpp"
+#include "notation/layout.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   velmor::control::LineSource src(std::string(reinterpret_cast<const char*>(data), size), 5, "fuzz");

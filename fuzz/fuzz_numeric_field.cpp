@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "control/layout.hpp"
+#include "notation/layout.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   float v = 0.0f;

@@ -10,7 +10,7 @@
 
 #include "control/driver.hpp"
 #include "core/errors.hpp"
-#include "control/sinks.hpp"
+#include "notation/sinks.hpp"
 #include "fuzz/oracle.hpp"
 #include "report/plots.hpp"
 #include "report/results.hpp"

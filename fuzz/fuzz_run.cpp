@@ -7,7 +7,7 @@
 
 #include "control/driver.hpp"
 #include "core/errors.hpp"
-#include "control/sinks.hpp"
+#include "notation/sinks.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   velmor::control::LineSource src(std::string(reinterpret_cast<const char*>(data), size), 5, "fuzz.dat");

@@ -3,7 +3,7 @@
 // properties, apparatus constants, conditions at end of consolidation.
 #pragma once
 
-#include "control/layout.hpp"
+#include "notation/layout.hpp"
 #include "state/state.hpp"
 
 namespace velmor::report {

@@ -3,7 +3,7 @@
 // summary blocks), then the capture of the test's envelope point.
 #pragma once
 
-#include "control/layout.hpp"
+#include "notation/layout.hpp"
 #include "state/state.hpp"
 
 namespace velmor::report {

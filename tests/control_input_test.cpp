@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "control/layout.hpp"
+#include "notation/layout.hpp"
 
 namespace velmor::control {
 namespace {

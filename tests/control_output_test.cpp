@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "control/layout.hpp"
-#include "control/sinks.hpp"
+#include "notation/layout.hpp"
+#include "notation/sinks.hpp"
 
 namespace velmor::control {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "control/sinks.hpp"
+#include "notation/sinks.hpp"
 #include "envelope/envfit.hpp"
 #include "report/summary.hpp"
 #include "report/tables.hpp"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "control/layout.hpp"
-#include "control/layout_program.hpp"
+#include "notation/layout.hpp"
+#include "notation/layout_program.hpp"
 
 namespace velmor::control {
 

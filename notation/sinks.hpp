@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "control/layout.hpp"
+#include "notation/layout.hpp"
 
 namespace velmor::control {
 

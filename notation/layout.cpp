@@ -3,8 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "control/layout.hpp"
-#include "control/layout_program.hpp"
+#include "notation/layout.hpp"
+#include "notation/layout_program.hpp"
 
 namespace velmor::control {
 

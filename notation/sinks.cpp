@@ -1,4 +1,4 @@
-#include "control/sinks.hpp"
+#include "notation/sinks.hpp"
 
 #include <unistd.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "control/layout.hpp"
+#include "notation/layout.hpp"
 
 namespace velmor::control {
 
