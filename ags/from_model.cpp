@@ -3,10 +3,10 @@
 #include <cmath>
 #include <map>
 
-#include "results/criteria.hpp"
-#include "results/fits.hpp"
-#include "results/interpretation.hpp"
-#include "results/model.hpp"
+#include "model/criteria.hpp"
+#include "model/fits.hpp"
+#include "model/evaluation.hpp"
+#include "model/model.hpp"
 
 namespace velmor::ags {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ags/writer.hpp"
-#include "report/results.hpp"
+#include "model/run.hpp"
 
 namespace velmor::ags {
 

@@ -29,7 +29,7 @@
 #include "control/envelope_command.hpp"
 #include "core/guard.hpp"
 #include "control/session.hpp"
-#include "results/criteria.hpp"
+#include "model/criteria.hpp"
 #include "text/decode.hpp"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "core/errors.hpp"
 #include "batch/index.hpp"
 #include "control/session.hpp"
-#include "report/results.hpp"
+#include "model/run.hpp"
 
 namespace velmor::batch {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "report/results.hpp"
+#include "model/run.hpp"
 
 namespace velmor::batch {
 

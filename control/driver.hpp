@@ -7,7 +7,7 @@
 #include <string>
 
 #include "notation/layout.hpp"
-#include "report/results.hpp"
+#include "model/run.hpp"
 #include "state/state.hpp"
 
 namespace velmor::control {

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "results/interpretation.hpp"
-#include "results/points.hpp"
+#include "model/evaluation.hpp"
+#include "model/points.hpp"
 
 namespace velmor::control {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "output/plan.hpp"
-#include "report/results.hpp"
+#include "model/run.hpp"
 
 namespace velmor::control {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "batch/index.hpp"
-#include "report/results.hpp"
+#include "model/run.hpp"
 #include "fuzz/oracle.hpp"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "notation/sinks.hpp"
 #include "fuzz/oracle.hpp"
 #include "report/plots.hpp"
-#include "report/results.hpp"
+#include "model/run.hpp"
 #include "text/decode.hpp"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "results/interpretation.hpp"
-#include "results/points.hpp"
+#include "model/evaluation.hpp"
+#include "model/points.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "core/errors.hpp"
 #include "report/plots.hpp"
-#include "report/results.hpp"
-#include "results/interpretation.hpp"
+#include "model/run.hpp"
+#include "model/evaluation.hpp"
 #include "text/out.hpp"
 
 namespace velmor::output {

@@ -9,7 +9,7 @@
 #include "text/out.hpp"
 
 #include "report/plots.hpp"
-#include "results/interpretation.hpp"
+#include "model/evaluation.hpp"
 #include "text/escape.hpp"
 
 namespace velmor::report {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <set>
 
-#include "results/interpretation.hpp"
+#include "model/evaluation.hpp"
 #include "text/escape.hpp"
 #include "text/out.hpp"
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "report/results.hpp"
+#include "model/run.hpp"
 
 namespace velmor::results {
 struct Evaluation;

@@ -1,4 +1,4 @@
-#include "report/results.hpp"
+#include "model/run.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include "text/json_writer.hpp"
 #include "text/out.hpp"
 
-#include "results/interpretation.hpp"
+#include "model/evaluation.hpp"
 
 namespace velmor::report {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "control/session.hpp"
-#include "report/results.hpp"
+#include "model/run.hpp"
 
 namespace velmor::e2e {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "e2e_support.hpp"
-#include "report/results.hpp"
+#include "model/run.hpp"
 
 namespace velmor::e2e {
 namespace {

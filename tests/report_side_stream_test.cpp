@@ -10,7 +10,7 @@
 
 #include "e2e_support.hpp"
 #include "report/plots.hpp"
-#include "report/results.hpp"
+#include "model/run.hpp"
 
 namespace velmor::e2e {
 namespace {

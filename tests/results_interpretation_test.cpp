@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "results/criteria.hpp"
-#include "results/fits.hpp"
-#include "results/interpretation.hpp"
+#include "model/criteria.hpp"
+#include "model/fits.hpp"
+#include "model/evaluation.hpp"
 
 namespace velmor::results {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "report/results.hpp"
+#include "model/run.hpp"
 
 namespace velmor::results {
 

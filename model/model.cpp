@@ -1,4 +1,4 @@
-#include "results/model.hpp"
+#include "model/model.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "results/criteria.hpp"
+#include "model/criteria.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "results/fits.hpp"
+#include "model/fits.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "results/fits.hpp"
+#include "model/fits.hpp"
 
 namespace velmor::results {
 

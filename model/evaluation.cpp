@@ -1,4 +1,4 @@
-#include "results/interpretation.hpp"
+#include "model/evaluation.hpp"
 
 #include <charconv>
 #include <cmath>

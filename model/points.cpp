@@ -1,4 +1,4 @@
-#include "results/points.hpp"
+#include "model/points.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-#include "results/criteria.hpp"
+#include "model/criteria.hpp"
 
 namespace velmor::results {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "report/results.hpp"
-#include "results/criteria.hpp"
-#include "results/fits.hpp"
+#include "model/run.hpp"
+#include "model/criteria.hpp"
+#include "model/fits.hpp"
 #include "text/json_writer.hpp"
 
 namespace velmor::results {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "results/model.hpp"
+#include "model/model.hpp"
 
 namespace velmor::results {
 
