@@ -15,7 +15,7 @@
 #include <tuple>
 
 #include "core/errors.hpp"
-#include "batch/index.hpp"
+#include "writers/index.hpp"
 #include "control/session.hpp"
 #include "model/run.hpp"
 

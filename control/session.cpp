@@ -20,7 +20,7 @@
 #include "notation/layout.hpp"
 #include "notation/sinks.hpp"
 #include "datafile/check.hpp"
-#include "report/plots.hpp"
+#include "writers/charts.hpp"
 #include "text/decode.hpp"
 
 namespace velmor::control {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/index.hpp"
+#include "writers/index.hpp"
 #include "model/run.hpp"
 #include "fuzz/oracle.hpp"
 

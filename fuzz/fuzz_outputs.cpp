@@ -12,7 +12,7 @@
 #include "core/errors.hpp"
 #include "notation/sinks.hpp"
 #include "fuzz/oracle.hpp"
-#include "report/plots.hpp"
+#include "writers/charts.hpp"
 #include "model/run.hpp"
 #include "text/decode.hpp"
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/errors.hpp"
-#include "report/plots.hpp"
+#include "writers/charts.hpp"
 #include "model/run.hpp"
 #include "model/evaluation.hpp"
 #include "text/out.hpp"

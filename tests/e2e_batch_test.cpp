@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ags_checker.hpp"
-#include "batch/index.hpp"
+#include "writers/index.hpp"
 #include "e2e_support.hpp"
 
 namespace velmor::e2e {

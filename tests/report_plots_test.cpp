@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "report/plots.hpp"
+#include "writers/charts.hpp"
 
 namespace velmor::report {
 namespace {

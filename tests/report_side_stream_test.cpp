@@ -9,7 +9,7 @@
 #include <string>
 
 #include "e2e_support.hpp"
-#include "report/plots.hpp"
+#include "writers/charts.hpp"
 #include "model/run.hpp"
 
 namespace velmor::e2e {

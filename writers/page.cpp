@@ -8,7 +8,7 @@
 #include "text/decode.hpp"
 #include "text/out.hpp"
 
-#include "report/plots.hpp"
+#include "writers/charts.hpp"
 #include "model/evaluation.hpp"
 #include "text/escape.hpp"
 

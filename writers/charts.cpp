@@ -1,4 +1,4 @@
-#include "report/plots.hpp"
+#include "writers/charts.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "batch/index.hpp"
+#include "writers/index.hpp"
 
 #include <string_view>
 
