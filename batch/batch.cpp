@@ -108,7 +108,7 @@ void run_one(Job& j, bool overwrite) {
       break;
     }
   }
-  report::Results results;
+  results::Results results;
   if (j.status == 0) {
     char* buf = nullptr;
     std::size_t len = 0;
@@ -124,7 +124,7 @@ void run_one(Job& j, bool overwrite) {
     }
   }
   if (j.status != 0) j.first_error = first_error(j.messages);
-  j.rows = index_rows(j.data, results, j.first_error);
+  j.rows = writers::index_rows(j.data, results, j.first_error);
   j.tests = results.tests().size();
 }
 
@@ -246,7 +246,7 @@ int run(const Options& opt, std::FILE* err) {
 
   int status = 0;
   std::size_t failed = 0, tests = 0;
-  std::string index_text = kIndexHeader;
+  std::string index_text = writers::kIndexHeader;
   for (const Job& j : jobs) {
     if (j.status != 0) ++failed;
     tests += j.tests;

@@ -4,6 +4,7 @@
 
 #include "datafile/reader.hpp"
 #include "envelope/envfit.hpp"
+#include "model/from_state.hpp"
 #include "readings/reduction.hpp"
 #include "report/blocks.hpp"
 #include "report/summary.hpp"
@@ -95,7 +96,7 @@ void evaluate_test(LineSource& data, RecordSink& out, Run& run) {
   report::summarize_test(S, run.R);
   report::write_test_tables(out, S, run.R);
   report::capture_envelope_point(S, run.R, run.E);
-  if (run.results != nullptr) run.results->add_test(run.titles, S, run.R);
+  if (run.results != nullptr) results::record_test(*run.results, run.titles, S, run.R);
 }
 
 // End of the data: the envelope fits over all tests of the run.
@@ -106,7 +107,7 @@ void fit_envelopes(RecordSink& out, Run& run) {
   if (S.NTEST <= 1 || S.IPARRG <= 0) return;
   E.ensure_rows(S.NSUMT);
   envelope::envfit(out, S, E.SIGENV, E.TAUENV, S.NSUMT, 2);
-  if (run.results != nullptr) run.results->add_pass(S, S.NSUMT);
+  if (run.results != nullptr) results::record_pass(*run.results, S);
   if (S.IPARRG == 4 || S.IPARRG == 5) {
     S.KFIT = 8;
     S.SIGTOP = E.SIGENV[static_cast<std::size_t>(S.NSUMT - 1)][0];
@@ -117,7 +118,7 @@ void fit_envelopes(RecordSink& out, Run& run) {
       }
     }
     envelope::envfit(out, S, E.SIGLOG, E.TAULOG, S.NSUMT, 2);
-    if (run.results != nullptr) run.results->add_pass(S, S.NSUMT);
+    if (run.results != nullptr) results::record_pass(*run.results, S);
   }
 }
 
@@ -158,7 +159,7 @@ void run_data(LineSource& data, RecordSink& out, Run& run) {
     }
   }
   fit_envelopes(out, run);
-  if (run.results != nullptr) run.results->set_envelope(run.E, S.NSUMT);
+  if (run.results != nullptr) results::record_envelope(*run.results, run.E, S.NSUMT);
 }
 
 }  // namespace velmor::control

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "notation/layout.hpp"
-#include "model/run.hpp"
 #include "state/state.hpp"
+
+namespace velmor::results {
+class Results;
+}
 
 namespace velmor::control {
 
@@ -17,7 +20,7 @@ struct Run {
   ReadingTable R;
   EnvelopeTable E;
   std::array<std::string, 3> titles;  // title lines of the current test
-  report::Results* results = nullptr;  // when given, every test and fit is kept
+  results::Results* results = nullptr;  // when given, every test and fit is kept
 };
 
 // Everything after the files are connected: run header, data sets, tests,

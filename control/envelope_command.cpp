@@ -10,8 +10,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "model/evaluation.hpp"
+#include "model/fits.hpp"
 #include "model/points.hpp"
+#include "text/out.hpp"
+#include "writers/json.hpp"
 
 namespace velmor::control {
 namespace {
@@ -84,10 +86,7 @@ int run_envelope(const std::vector<std::string>& files, const std::string& json_
   print_fits(out, fits);
   if (json_file.empty()) return 0;
 
-  nlohmann::ordered_json doc;
-  doc["fits"] = nlohmann::ordered_json::array();
-  for (const results::Fit& f : fits) doc["fits"].push_back(results::fit_json(f));
-  const std::string text = doc.dump(2) + "\n";
+  const std::string text = text::capture([&](std::FILE* f) { return writers::write_fits_json(f, fits); });
   // Created new: an existing file is never replaced.
   const int fd = ::open(json_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {

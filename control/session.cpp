@@ -151,7 +151,7 @@ void say_partial(const Outputs& outputs, std::FILE* err) {
 // The text of the AGS4 file, of a run that reduced every test; a partial
 // run gives none, since an AGS4 file is taken as the laboratory's complete
 // issue. Empty when not written (the reason is on `err`).
-std::optional<std::string> ags_text(const report::Results& results, const Outputs& outputs, bool complete,
+std::optional<std::string> ags_text(const results::Results& results, const Outputs& outputs, bool complete,
                                     std::FILE* err) {
   const char* name = outputs.ags_file.c_str();
   if (!complete) {
@@ -164,7 +164,7 @@ std::optional<std::string> ags_text(const report::Results& results, const Output
     gmtime_r(&now, &utc);
     char today[16];
     std::strftime(today, sizeof today, "%Y-%m-%d", &utc);
-    return ags::write_ags(*outputs.ags_info, ags::from_model(results.tests(), outputs.criteria), today);
+    return ags::write_ags(*outputs.ags_info, ags::from_model(results), today);
   } catch (const ags::ExportError& e) {
     std::fprintf(err, "velmor3: %s not written: %s\n", name, e.what());
     return std::nullopt;
@@ -182,9 +182,9 @@ std::optional<std::string> ags_text(const report::Results& results, const Output
 // report's temporary file is renamed into place with the others.
 int run_files(const std::string& in_field, const std::string& in_name, const std::string& out_field,
               const std::string& out_name, bool overwrite, const Outputs& outputs, std::FILE* err,
-              report::Results* kept = nullptr) {
-  report::Results own;
-  report::Results& results = kept != nullptr ? *kept : own;
+              results::Results* kept = nullptr) {
+  results::Results own;
+  results::Results& results = kept != nullptr ? *kept : own;
   StringSink in_memory;
   output::TempFile report_file;
   std::optional<FileSink> file_sink;
@@ -197,7 +197,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
   };
   try {
     LineSource data = data_lines(in_name);
-    if (auto refusal = output::check_outputs(in_name, out_name, outputs, overwrite)) {
+    if (auto refusal = check_outputs(in_name, out_name, outputs, overwrite)) {
       std::fputs(refusal->message.c_str(), err);
       return refusal->status;
     }
@@ -251,7 +251,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
   } remove_streamed{streamed};
   output::Plan plan;
   if (guarded(err, "building the outputs of " + in_name, [&] {
-        plan = output::run_outputs(in_name, out_name, in_memory.text, results, outputs, streamed);
+        plan = run_outputs(in_name, out_name, in_memory.text, results, outputs, streamed);
         if (!outputs.ags_file.empty() && outputs.ags_info) {
           if (auto text = ags_text(results, outputs, status == 0, err)) {
             plan.files.push_back({outputs.ags_file, "AGS4 file", output::text_writer(std::move(*text))});
@@ -263,7 +263,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
       }) != 0) {
     // The report alone, as far as it went.
     status = 1;
-    plan = output::run_outputs(in_name, out_name, in_memory.text, results, Outputs{}, streamed);
+    plan = run_outputs(in_name, out_name, in_memory.text, results, Outputs{}, streamed);
   }
   if (auto refusal = output::check(plan, {in_name}, overwrite)) {
     std::fputs(refusal->message.c_str(), err);
@@ -377,7 +377,7 @@ int run_check(const std::vector<std::string>& names, std::FILE* out, std::FILE* 
 }
 
 int run_file(const std::string& data_name, const std::string& report_name, bool overwrite,
-             const Outputs& outputs, std::FILE* err, report::Results* results) {
+             const Outputs& outputs, std::FILE* err, results::Results* results) {
   auto padded = [](std::string s) {
     if (s.size() < 12) s.resize(12, ' ');
     return s;

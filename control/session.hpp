@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "output/plan.hpp"
+#include "control/outputs.hpp"
 #include "model/run.hpp"
 
 namespace velmor::control {
 
 // Results for other tools besides the report (JSON, CSV, SVG, HTML).
-using Outputs = output::Outputs;
+
 
 // The interactive run: dialogue on `out`, names read from `in`, run-ending
 // messages on `err`. Returns the exit status (0 normal end, 1 error).
@@ -35,7 +35,7 @@ int run_batch(const std::string& data_name, const std::string& report_name, bool
 // Keeps no state between calls: runs of different files may go on in
 // parallel threads.
 int run_file(const std::string& data_name, const std::string& report_name, bool overwrite,
-             const Outputs& outputs, std::FILE* err, report::Results* results = nullptr);
+             const Outputs& outputs, std::FILE* err, results::Results* results = nullptr);
 
 // Checks data files without writing a report: the problems of every file on
 // `out` (the first 20, or with `all` every one), then a summary line per file.

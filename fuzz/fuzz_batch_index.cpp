@@ -72,7 +72,7 @@ std::vector<Record> parse_csv(const std::string& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  velmor::report::Results results;
+  velmor::results::Results results;
   const char* named[] = {"utf-8", "windows-1252", "cp437", "UTF-16LE", "SHIFT_JIS"};
   results.set_encoding(named[in.ConsumeIntegralInRange<int>(0, 4)]);
   const std::string file = in.ConsumeRandomLengthString(256);

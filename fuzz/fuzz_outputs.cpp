@@ -31,7 +31,7 @@ void require_xml(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);
-  velmor::report::Results results;
+  velmor::results::Results results;
   // The detected encoding, and now and then a named one, multi-byte included.
   const char* named[] = {"cp437", "utf-8", "UTF-16LE", "SHIFT_JIS"};
   results.set_encoding(size % 5 == 4 ? velmor::text::detected_encoding(content) : named[size % 5 % 4]);

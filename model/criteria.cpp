@@ -27,6 +27,8 @@ FailurePoint at(const TestModel& m, int i, double f) {
   p.sigma3_eff_kpa = v(s.sigma3_eff_kpa);
   p.q_kpa = v(s.q_kpa);
   p.u_kpa = v(s.u_kpa);
+  p.membrane_kpa = v(s.membrane_kpa);
+  p.filter_kpa = v(s.filter_kpa);
   p.sigma1_eff_kpa = p.sigma3_eff_kpa + p.q_kpa;
   p.s_eff_kpa = (p.sigma1_eff_kpa + p.sigma3_eff_kpa) / 2;
   p.t_kpa = p.q_kpa / 2;

@@ -42,6 +42,7 @@ struct FailurePoint {
   int reading = 0;  // 0 when interpolated between two readings
   double axial_strain_pct = 0, volumetric_strain_pct = 0, sigma3_eff_kpa = 0, sigma1_eff_kpa = 0, q_kpa = 0,
          p_eff_kpa = 0, s_eff_kpa = 0, t_kpa = 0, u_kpa = 0, du_kpa = 0, A_f = 0, ratio = 0;
+  double membrane_kpa = 0, filter_kpa = 0;  // the corrections taken off q
   std::optional<double> cu_kpa;  // tests without pore pressures only
   std::vector<std::string> flags;
 };

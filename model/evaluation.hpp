@@ -1,18 +1,16 @@
-// The `interpretation` block of the run's JSON document: the results model,
-// the failure points of every criterion and the strength parameters per data
-// set and for all tests.
+// The interpretation of a run: the failure point of every test at every
+// criterion and the strength fits per data set and for all tests, made once
+// from the results model and read by every writer.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "model/run.hpp"
 #include "model/criteria.hpp"
 #include "model/fits.hpp"
-#include "text/json_writer.hpp"
+#include "model/model.hpp"
 
 namespace velmor::results {
 
@@ -22,17 +20,17 @@ std::vector<Criterion> criteria_from(const std::vector<std::string>& names);
 
 // The failure points of each data set at one criterion, `failures[t]` being
 // that of `tests[t]`; a test without a point is left out (its set stays, with
-// fewer points). Both the JSON document and the AGS4 file fit these.
-std::map<int, std::vector<Point>> set_points(const std::vector<TestModel>& tests,
+// fewer points).
+std::map<int, std::vector<Point>> set_points(std::span<const TestModel> tests,
                                              const std::vector<FailurePoint>& failures);
 
-// The failure point of every test at every criterion and the fits per data
-// set and for all tests: what the JSON block, the CSV tables and the pictures
-// show.
 struct Evaluation {
   std::vector<Criterion> criteria;
-  std::vector<TestModel> tests;
+  std::span<const TestModel> tests;                 // the model's tests, which must outlive this
   std::vector<std::vector<FailurePoint>> failures;  // [criterion][test]
+  // Each test at the report's own failure reading (the deviator criterion),
+  // whatever criteria were chosen: the row of a table of many tests.
+  std::vector<FailurePoint> at_report_failure;
   struct Group {
     std::size_t criterion = 0;  // index into `criteria`
     int data_set = 0;           // 0: all tests
@@ -40,17 +38,6 @@ struct Evaluation {
   };
   std::vector<Group> groups;  // per criterion: each data set, then all
 };
-Evaluation evaluate(const std::vector<report::TestRecord>& tests, const std::vector<std::string>& criteria);
-
-// The `interpretation` block of the JSON document, written as it is produced.
-void write_interpretation(text::JsonWriter& w, const std::vector<report::TestRecord>& tests,
-                          const std::vector<std::string>& criteria);
-
-// One fit as a JSON object; non-finite values never appear (null instead).
-nlohmann::ordered_json fit_json(const Fit& f);
-
-// A JSON number rounded to single precision (the shortest text that reads
-// back to it), or null when not finite.
-nlohmann::ordered_json number(double x);
+Evaluation evaluate(std::span<const TestModel> tests, const std::vector<std::string>& criteria);
 
 }  // namespace velmor::results

@@ -1,50 +1,123 @@
-// The results model: every reduced test in SI units, built once from the
-// tests as the report printed them and read by every output beside the
-// report. The reduction keeps its own single-precision quantities; this model
-// only reads them and evaluates in double.
+// The results model: every reduced test as the outputs beside the report see
+// it, built once per run from the reduced state (model/from_state.hpp) and
+// read by every writer. Each quantity is named once with its unit.
+//   - The quantities the report prints keep the report's own names, units
+//     and single-precision values (Quantity, ReadingColumn): the JSON
+//     document and the CSV tables give them as they are.
+//   - The engineering view is in SI units and double precision: the series
+//     of each test, its specimen in mm, %, Mg/m3 and kPa, and (model/
+//     evaluation.hpp) its failure points and the strength fits.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "model/run.hpp"
-
 namespace velmor::results {
 
+// A value the report prints, with its name there and its unit.
+struct Quantity {
+  const char* name;
+  const char* unit;
+  float value;
+};
+
+// A per-reading column of the report's tables (Table 1, Table 2, kPa table).
+struct ReadingColumn {
+  const char* name;
+  const char* unit;
+  std::vector<float> values;  // reading 1 first
+};
+
 // Per reading, stresses in kPa and strains in %. t is half the deviator
-// stress, the same in total and effective stresses.
+// stress, the same in total and effective stresses. `membrane_kpa` and
+// `filter_kpa` are the corrections the reduction took off the deviator
+// stress (membrane, filter paper).
 struct Series {
   std::vector<double> axial_strain_pct, volumetric_strain_pct, q_kpa, sigma1_eff_kpa, sigma3_eff_kpa,
-      u_kpa, s_eff_kpa, t_kpa, p_eff_kpa;
+      u_kpa, s_eff_kpa, t_kpa, p_eff_kpa, membrane_kpa, filter_kpa;
   int size() const { return static_cast<int>(q_kpa.size()); }
+};
+
+// The specimen in the units of a test report, each rounded to single
+// precision as the reduction stores its own values.
+struct Specimen {
+  float diameter_mm = 0, height_mm = 0;
+  float water_content_pct = 0, final_water_content_pct = 0;  // before and after the test
+  float bulk_density_mg_m3 = 0, dry_density_mg_m3 = 0;
+  float pore_pressure_start_kpa = 0;  // at the start of shear
 };
 
 struct TestModel {
   int number = 0;    // NTEST
   int data_set = 1;  // from 1, in the order of the data file
-  std::array<std::string, 3> titles;  // trailing blanks removed
+  bool new_data_set_follows = false;  // the next test starts a data set
+  // Decoded to UTF-8 once, trailing blanks removed.
+  std::array<std::string, 3> titles;
+  const char* data_form = "";    // "short", "full" or "special apparatus"
+  const char* report_form = "";  // "full tables", "kPa table" or "none"
+  float KPRINT = 0;              // the report form as read
   double cell_pressure_kpa = 0;
   // False when no reading carries a pore pressure (every u is exactly 0):
   // such a test is taken as undrained without measurement, its effective
   // stresses are its total stresses and it reports c_u = q/2.
   bool pore_pressures = false;
-  int failure_reading = 0;  // the report's failure reading (largest deviator), 0: none
+  int IFAIL = 0;                 // the report's failure reading as it printed it
+  int failure_reading = 0;       // the same when it is a reading of the test, else 0
+  float time_to_failure_h = 0;   // TCFAIL
+  std::optional<int> ultimate_reading;  // IULT, of report form 9 only
+  Specimen specimen;
+  // As the report prints them: specimen blocks and summary lines, and the
+  // per-reading columns.
+  std::vector<Quantity> specimen_values, summary_values;
+  std::vector<ReadingColumn> readings;
+  int reading_count = 0;  // rows of the report's reading tables
   Series series;
+
+  // The report's quantity or column of that name; null when there is none.
+  const Quantity* quantity(const char* name) const;
+  const ReadingColumn* column(const char* name) const;
 };
 
-// The data set of each recorded test, from 1 in the order of the data file.
-std::vector<int> data_sets(const std::vector<report::TestRecord>& tests);
-
-// One model per recorded test, in the order of the run.
-std::vector<TestModel> build_model(const std::vector<report::TestRecord>& tests);
-
-// One test's model from its state and readings; `data_set` as counted by the
-// caller.
-TestModel test_model(const report::TestRecord& rec, int data_set);
+// The names and units of the report's quantities and reading columns, in
+// the order every test holds them (also for a run without tests).
+struct Heading {
+  const char* name;
+  const char* unit;
+};
+std::vector<Heading> specimen_headings();
+std::vector<Heading> summary_headings();
+std::vector<Heading> reading_headings();
 
 // Appends a reading to a series from σ3′, q, u and the strains; s′, t, p′
 // and σ1′ follow.
-void push_reading(Series& s, double axial_pct, double volumetric_pct, double sigma3_eff, double q, double u);
+void push_reading(Series& s, double axial_pct, double volumetric_pct, double sigma3_eff, double q, double u,
+                  double membrane = 0, double filter = 0);
+
+// One row of the envelope table the report prints: normal and shear stress
+// of the two envelope columns, kPa.
+struct EnvelopePoint {
+  std::array<float, 2> SIG, TAU;
+};
+
+// One envelope pass of the report: its fit kind and, per column, the values
+// it computed (a value it did not compute is empty).
+struct EnvelopePass {
+  bool power = false;  // power curve (KFIT 8), else linear
+  int IPARRG = 0;
+  struct Column {
+    float COFCOR = 0;
+    std::optional<float> PHIORG_deg, COFC0, PHILRG_deg, COHESN_kPa, BEXPNT, ACONST;
+  };
+  std::array<Column, 2> columns;
+};
+
+// A title line that held bytes the encoding could not decode (now U+FFFD).
+struct TextProblem {
+  int test = 0;                     // NTEST
+  int line = 0;                     // title line, 1 to 3
+  std::vector<std::size_t> columns; // 1-based byte positions in the line
+};
 
 }  // namespace velmor::results

@@ -9,16 +9,10 @@
 #include <memory>
 
 #include "core/errors.hpp"
-#include "writers/charts.hpp"
-#include "model/run.hpp"
-#include "model/evaluation.hpp"
-#include "text/out.hpp"
 
 namespace velmor::output {
 namespace fs = std::filesystem;
 namespace {
-
-const char* const kReport = "unit 6, file";
 
 Refusal refused(ErrorCode code, const std::string& text) {
   const bool slip = code == ErrorCode::output_is_data || code == ErrorCode::outputs_collide;
@@ -64,86 +58,6 @@ bool put(std::FILE* f, std::string_view text) { return std::fwrite(text.data(), 
 
 Writer text_writer(std::string text) {
   return [text = std::move(text)](std::FILE* f) { return put(f, text); };
-}
-
-Plan named_outputs(const std::string& report_file, const Outputs& o) {
-  Plan p;
-  p.files.push_back({report_file, kReport});
-  if (!o.json_file.empty()) p.files.push_back({o.json_file, "JSON file"});
-  if (!o.html_file.empty()) p.files.push_back({o.html_file, "HTML page"});
-  if (!o.ags_file.empty()) p.files.push_back({o.ags_file, "AGS4 file"});
-  if (!o.csv_dir.empty()) p.folders.push_back({o.csv_dir, "CSV folder"});
-  if (!o.plots_dir.empty()) p.folders.push_back({o.plots_dir, "SVG folder"});
-  return p;
-}
-
-Plan run_outputs(const std::string& data_file, const std::string& report_file, const std::string& report_text,
-                 const report::Results& results, const Outputs& o, const std::string& report_written) {
-  // The results model of the tests, made once for the tables, the pictures
-  // and the page.
-  std::shared_ptr<const results::Evaluation> model;
-  auto evaluation = [&] {
-    if (!model) model = std::make_shared<const results::Evaluation>(results::evaluate(results.tests(), results.criteria()));
-    return model;
-  };
-  Plan p;
-  if (report_written.empty()) {
-    p.files.push_back({report_file, kReport, [&report_text](std::FILE* f) { return put(f, report_text); }});
-  } else {
-    p.files.push_back({report_file, kReport, {}, report_written});
-  }
-  if (!o.json_file.empty()) {
-    // Written straight into its file as it is produced: on a data logger's
-    // run the document is many times the size of the report.
-    p.files.push_back({o.json_file, "JSON file", [&results, data_file, report_file](std::FILE* f) {
-                         return results.write_json(f, data_file, report_file);
-                       }});
-  }
-  if (!o.csv_dir.empty()) {
-    p.folders.push_back({o.csv_dir, "CSV folder"});
-    for (auto& [name, writer] : results.csv_writers(evaluation())) {
-      p.files.push_back({(fs::path(o.csv_dir) / name).string(), "CSV file", std::move(writer)});
-    }
-  }
-  if (!o.plots_dir.empty()) {
-    p.folders.push_back({o.plots_dir, "SVG folder"});
-    for (report::PictureWriter& w : report::picture_writers(results, evaluation())) {
-      p.files.push_back({(fs::path(o.plots_dir) / w.name).string(), "SVG picture",
-                         [draw = std::move(w.draw)](std::FILE* f) {
-                           text::Out out(f);
-                           draw(out);
-                           return out.flush();
-                         }});
-    }
-  }
-  if (!o.html_file.empty()) {
-    auto e = evaluation();
-    // The report's temporary file is opened now: by the time the page is
-    // written it may already have been renamed into place.
-    std::shared_ptr<std::FILE> in;
-    if (!report_written.empty()) {
-      in.reset(std::fopen(report_written.c_str(), "rb"), [](std::FILE* f) {
-        if (f != nullptr) std::fclose(f);
-      });
-    }
-    p.files.push_back({o.html_file, "HTML page",
-                       [&results, &report_text, e, in, data_file, written = !report_written.empty()](std::FILE* f) {
-                         if (written && (in == nullptr || std::fseek(in.get(), 0, SEEK_SET) != 0)) return false;
-                         std::size_t at = 0;
-                         const report::ReportReader read = [&](char* buf, std::size_t n) -> long {
-                           if (written) {
-                             const std::size_t k = std::fread(buf, 1, n, in.get());
-                             return k == 0 && std::ferror(in.get()) ? -1 : static_cast<long>(k);
-                           }
-                           const std::size_t k = std::min(n, report_text.size() - at);
-                           std::copy_n(report_text.data() + at, k, buf);
-                           at += k;
-                           return static_cast<long>(k);
-                         };
-                         return report::write_html_page(f, results, *e, data_file, read);
-                       }});
-  }
-  return p;
 }
 
 std::optional<Refusal> check(const Plan& plan, const std::vector<std::string>& data_files, bool overwrite) {
@@ -209,11 +123,6 @@ std::optional<Refusal> check(const Plan& plan, const std::vector<std::string>& d
     }
   }
   return std::nullopt;
-}
-
-std::optional<Refusal> check_outputs(const std::string& data_file, const std::string& report_file,
-                                     const Outputs& outputs, bool overwrite) {
-  return check(named_outputs(report_file, outputs), {data_file}, overwrite);
 }
 
 }  // namespace velmor::output

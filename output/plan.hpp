@@ -16,35 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "ags/info.hpp"
 
-namespace velmor::report {
-class Results;
-}
 
 namespace velmor::output {
-
-// Results for other tools, besides the report: a JSON document, a folder of
-// CSV tables, a folder of SVG pictures and an HTML page (empty: not written).
-struct Outputs {
-  std::string json_file;
-  std::string csv_dir;
-  std::string plots_dir;
-  std::string html_file;
-  // The code page of the data file's text as iconv names it; empty: UTF-8
-  // when the file is valid UTF-8, else windows-1252.
-  std::string encoding;
-  // Failure criteria of the JSON document's `interpretation` block
-  // (deviator, ratio, strain=X); empty: deviator.
-  std::vector<std::string> criteria;
-  // An AGS4 file and its INFO file, read before the run.
-  std::string ags_file;
-  std::optional<ags::Info> ags_info;
-  bool any() const {
-    return !json_file.empty() || !csv_dir.empty() || !plots_dir.empty() || !html_file.empty() ||
-           !ags_file.empty();
-  }
-};
 
 // Produces a file's content into the stream it is given; false when it
 // could not.
@@ -82,29 +56,11 @@ struct Refusal {
   std::string message;
 };
 
-// The outputs whose names are known before a run reads its data: report,
-// JSON and HTML files, CSV and SVG folders (no writers).
-Plan named_outputs(const std::string& report_file, const Outputs& outputs);
-
-// Every file of a run: the report, the JSON document, each CSV table, each
-// SVG picture and the HTML page. The report is written from `report_text`
-// (which must outlive the plan), or, when `report_written` names one, is the
-// temporary file it was streamed into during the run (set as its
-// File::written); the HTML page copies it from there. Every writer reads
-// `results` (and the text or file of the report) when the plan is written.
-Plan run_outputs(const std::string& data_file, const std::string& report_file,
-                 const std::string& report_text, const report::Results& results, const Outputs& outputs,
-                 const std::string& report_written = {});
-
 // Checks a plan against the data files and the disk; the first refusal, slips
 // before existing files. With `overwrite` only the slips (and outputs that
 // cannot be files or folders) are refused: a batch checks its whole set this way
 // before its first file runs.
 std::optional<Refusal> check(const Plan& plan, const std::vector<std::string>& data_files, bool overwrite);
-
-// The check of one run before its data are read: check(named_outputs(...)).
-std::optional<Refusal> check_outputs(const std::string& data_file, const std::string& report_file,
-                                     const Outputs& outputs, bool overwrite);
 
 // The temporary file of an output written while the run goes on (the
 // report), beside its target (behind a link: beside the file linked to), with

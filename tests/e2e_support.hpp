@@ -107,7 +107,7 @@ inline std::string with_first_title(const std::string& bytes) {
 
 // Runs the data file's text in-process, as d.dat into d.out in the scratch
 // folder, with the given outputs; the results are kept in `r`.
-inline void run_kept(const Scratch& s, const std::string& data, const control::Outputs& o, report::Results& r) {
+inline void run_kept(const Scratch& s, const std::string& data, const control::Outputs& o, results::Results& r) {
   spit(s / "d.dat", data);
   std::FILE* err = std::tmpfile();
   control::run_file((s / "d.dat").string(), (s / "d.out").string(), false, o, err, &r);

@@ -16,7 +16,7 @@
 namespace velmor::e2e {
 namespace {
 
-std::string streamed(const report::Results& r, const std::string& data, const std::string& out) {
+std::string streamed(const results::Results& r, const std::string& data, const std::string& out) {
   char* buf = nullptr;
   std::size_t size = 0;
   std::FILE* f = open_memstream(&buf, &size);
@@ -38,7 +38,7 @@ class JsonStream : public ::testing::TestWithParam<StreamCase> {};
 TEST_P(JsonStream, SameBytesAsTheExpectedDocument) {
   const StreamCase& c = GetParam();
   Scratch s(std::string("json-stream-") + c.name);
-  report::Results r;
+  results::Results r;
   control::Outputs o;
   o.criteria = c.criteria;
   run_kept(s, c.data, o, r);

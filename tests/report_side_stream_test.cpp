@@ -33,7 +33,7 @@ class SideStream : public ::testing::TestWithParam<SideCase> {};
 TEST_P(SideStream, FilesHoldTheTextsMadeInMemory) {
   const SideCase& c = GetParam();
   Scratch s(std::string("side-stream-") + c.name);
-  report::Results r;
+  results::Results r;
   control::Outputs o;
   o.criteria = c.criteria;
   o.csv_dir = (s / "csv").string();

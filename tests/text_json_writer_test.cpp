@@ -1,6 +1,6 @@
-// The streaming JSON writer against the document as nlohmann's dump(2)
-// lays it out: numbers of every kind of float, escaping of every control
-// character, and the layout of nested and empty containers.
+// The streaming JSON writer: numbers as the float's shortest text, and
+// against nlohmann's dump(2) the escaping of every control character and the
+// layout of nested and empty containers.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -19,19 +19,6 @@ namespace {
 using json = nlohmann::ordered_json;
 using velmor::text::JsonWriter;
 
-// The number as the document has always written it: the shortest text of the
-// float, parsed and dumped again.
-std::string reference(float x) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x);
-  return json::parse(std::string(buf, r.ptr)).dump();
-}
-
-std::string mine(float x) {
-  char buf[32];
-  return std::string(buf, velmor::text::json_number(x, buf));
-}
-
 template <class F>
 std::string written(F&& produce) {
   char* data = nullptr;
@@ -47,28 +34,31 @@ std::string written(F&& produce) {
   return s;
 }
 
-TEST(JsonWriter, NumbersAsTheDocumentWroteThem) {
-  for (float x : {0.0f, -0.0f, 1.0f, -5.0f, 0.15f, 1e10f, 1e-5f, 1e-4f, 1.5e20f, 123456790.0f, 16777216.0f,
-                  1e15f, 1e16f, 9.999999e14f, 3.4028235e38f, 1.4e-45f, -1.17549435e-38f, 0.001f, 1234.5f,
-                  // The double's digits longer than the float's (1.9824600000000001), powers of two.
-                  1.98246f, -1.98246f, 0.125f, 1024.0f, 0.0009765625f, 3e-5f, 6.1e-5f}) {
-    EXPECT_EQ(mine(x), reference(x)) << x;
+// A number is the float's shortest text: it reads back, as a JSON number,
+// as the same single-precision value, and it is the text of every CSV cell.
+TEST(JsonWriter, NumbersAreTheFloatsShortestText) {
+  struct Case {
+    float x;
+    const char* text;
+  };
+  for (const Case& c : {Case{0.0f, "0"}, Case{-0.0f, "-0"}, Case{1.0f, "1"}, Case{-5.0f, "-5"},
+                        Case{0.15f, "0.15"}, Case{1.98246f, "1.98246"}, Case{12.689832f, "12.689832"},
+                        Case{1e10f, "1e+10"}, Case{1e-5f, "1e-05"}, Case{1.5e20f, "1.5e+20"},
+                        Case{16777216.0f, "16777216"}, Case{3.4028235e38f, "3.4028235e+38"},
+                        Case{1.4e-45f, "1e-45"}, Case{NAN, "null"}, Case{-INFINITY, "null"}}) {
+    EXPECT_EQ(written([&](JsonWriter& w) { w.number(c.x); }), c.text) << c.x;
   }
   std::mt19937 gen(16);
   std::uniform_int_distribution<std::uint32_t> bits;
-  for (int i = 0; i < 200000; ++i) {
-    std::uint32_t b = bits(gen);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint32_t b = bits(gen);
     float x;
     std::memcpy(&x, &b, sizeof x);
     if (!std::isfinite(x)) continue;
-    ASSERT_EQ(mine(x), reference(x)) << b;
-  }
-  // Values the results hold: a few decimals, moderate range.
-  std::uniform_real_distribution<double> v(-2000, 2000);
-  std::uniform_int_distribution<int> d(0, 6);
-  for (int i = 0; i < 100000; ++i) {
-    const float x = static_cast<float>(std::round(v(gen) * std::pow(10, d(gen))) / std::pow(10, d(gen)));
-    ASSERT_EQ(mine(x), reference(x)) << x;
+    const std::string text = written([&](JsonWriter& w) { w.number(x); });
+    ASSERT_EQ(static_cast<float>(json::parse(text).get<double>()), x) << text;
+    char csv[32];
+    ASSERT_EQ(text, std::string(csv, std::to_chars(csv, csv + sizeof csv, x).ptr)) << b;
   }
 }
 

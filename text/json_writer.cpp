@@ -9,7 +9,6 @@
 
 #include "text/escape.hpp"
 
-#include <nlohmann/json.hpp>
 
 namespace velmor::text {
 namespace {
@@ -44,83 +43,6 @@ bool valid_utf8(std::string_view s) {
 }
 
 }  // namespace
-
-std::size_t json_number(float x, char* buf) {
-  char t[32];
-  const auto r = std::to_chars(t, t + sizeof t, x);
-  // The text's digits as an integer m and a power of ten e: x's text is m·10^e.
-  const char* p = t;
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  std::uint64_t m = 0;
-  int digits = 0, e = 0;
-  bool point = false, exponent = false;
-  for (; p < r.ptr; ++p) {
-    if (*p >= '0' && *p <= '9') {
-      m = m * 10 + static_cast<unsigned>(*p - '0');
-      ++digits;
-      if (point) --e;
-    } else if (*p == '.') {
-      point = true;
-    } else {  // 'e', a sign and the digits of the exponent
-      exponent = true;
-      int v = 0;
-      for (const char* q = p + 2; q < r.ptr; ++q) v = v * 10 + (*q - '0');
-      e += p[1] == '-' ? -v : v;
-      break;
-    }
-  }
-  if (!point && !exponent) {  // an integer
-    if (m == 0) {  // -0 too
-      buf[0] = '0';
-      return 1;
-    }
-    const auto n = static_cast<std::size_t>(r.ptr - t);
-    std::memcpy(buf, t, n);
-    return n;
-  }
-  // The decimal text read back as a double and written the way the document
-  // has always written doubles (nlohmann's formatting: at least one digit
-  // after the point, exponents as e+XX; its digits are not always the
-  // shortest, e.g. 1.9824600000000001). With at most 15 digits and a power
-  // of ten up to 10^22, both m and 10^|e| are exact doubles, so one
-  // multiplication or division rounds once, as reading the text does.
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  double d = 0;
-  if (digits <= 15 && e >= -22 && e <= 22) {
-    const double md = static_cast<double>(m);
-    const double pow10 = kPow10[e >= 0 ? e : -e];
-    d = e >= 0 ? md * pow10 : md / pow10;
-    // The double's shortest digits are then m itself unless m 10^e lies
-    // near the middle between d and a neighbour, where the formatting's
-    // approximate boundaries may miss it. How far from d m 10^e lies,
-    // exactly: the rounding error of a product, and the remainder of a
-    // division, are doubles that a fused multiply-add gives without rounding
-    // (m 10^e - d, and m - d 10^-e = 10^-e (m 10^e - d)). Within 0.496 of a
-    // unit in the last place of d (and d not a power of two, whose lower
-    // neighbour is nearer) the digits are m's: checked against the
-    // formatting itself for every float.
-    const double off = e >= 0 ? std::fma(md, pow10, -d) : std::fma(-d, pow10, md);
-    const auto bits = std::bit_cast<std::uint64_t>(d);
-    const std::uint64_t biased = bits >> 52;  // d > 0: no sign bit
-    if ((bits & ((std::uint64_t{1} << 52) - 1)) != 0 && biased > 52) {
-      const double ulp = std::bit_cast<double>((biased - 52) << 52);
-      if (std::fabs(off) < 0.49609375 * ulp * (e >= 0 ? 1.0 : pow10)) {
-        char* first = buf;
-        if (negative) *first++ = '-';
-        const int k = static_cast<int>(std::to_chars(first, first + 20, m).ptr - first);
-        char* end = nlohmann::detail::dtoa_impl::format_buffer(first, k, e, -4, 15);
-        return static_cast<std::size_t>(end - buf);
-      }
-    }
-    if (negative) d = -d;
-  } else {
-    std::from_chars(t, r.ptr, d);
-  }
-  char* end = nlohmann::detail::to_chars(buf, buf + 32, d);
-  return static_cast<std::size_t>(end - buf);
-}
 
 void JsonWriter::indent() {
   static constexpr std::string_view kBlanks = "                                                                ";
@@ -229,8 +151,7 @@ void JsonWriter::number(float x) {
     out_.put("null");
     return;
   }
-  char b[32];
-  out_.put(std::string_view(b, json_number(x, b)));
+  out_.shortest(x);
 }
 
 }  // namespace velmor::text

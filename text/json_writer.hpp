@@ -30,8 +30,8 @@ class JsonWriter {
   void integer(long long v);
   void boolean(bool v);
   void null();
-  // A single-precision value: the shortest decimal text that reads back to
-  // it, or null when it is not finite (see json_number).
+  // A single-precision value as every output writes it (text::shortest),
+  // or null when it is not finite.
   void number(float x);
   // Bytes outside the document's grammar (the final line end).
   void raw(std::string_view s) { out_.put(s); }
@@ -49,15 +49,5 @@ class JsonWriter {
   bool after_key_ = false;
 };
 
-// The text of a finite float in the document: its shortest round-trip
-// text, kept when it is an integer (-0 as 0), otherwise read as a double and
-// written as the document always wrote doubles: a decimal with at least one
-// digit after the point, or with an exponent
-// (e+XX, e-XX, at least two digits) when the point would lie more than 15
-// digits to the right or more than 4 zeros to the left:
-//   1 -> "1", 0.15 -> "0.15", 1e10 -> "10000000000.0", 1e-5 -> "1e-05",
-//   1.5e20 -> "1.5e+20".
-// `buf` must hold 32 bytes; returns the length.
-std::size_t json_number(float x, char* buf);
 
 }  // namespace velmor::text

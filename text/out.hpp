@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <memory>
 #include <string_view>
 
@@ -71,5 +73,9 @@ class Out {
   std::unique_ptr<char[]> buf_;
   std::size_t n_ = 0;
 };
+
+// The text a writer produces into a stream, captured in memory (for tests
+// and for the outputs that are small enough to hold whole).
+std::string capture(const std::function<bool(std::FILE*)>& write);
 
 }  // namespace velmor::text

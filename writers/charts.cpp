@@ -12,9 +12,10 @@
 
 #include "model/evaluation.hpp"
 #include "text/escape.hpp"
+#include "text/number.hpp"
 #include "text/out.hpp"
 
-namespace velmor::report {
+namespace velmor::writers {
 namespace {
 
 using results::Evaluation;
@@ -86,24 +87,13 @@ namespace {
 
 std::string esc(const std::string& s) { return text::xml_text(s); }
 
-std::string num(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.2f", v);
-  return b;
-}
+std::string num(double v) { return text::fixed(v, 2); }
 
-std::string fixed(double v, int d) {
-  if (!std::isfinite(v)) return "-";
-  char b[32];
-  std::snprintf(b, sizeof b, "%.*f", d, v);
-  return b;
-}
+std::string fixed(double v, int d) { return std::isfinite(v) ? text::fixed(v, d) : "-"; }
 
 std::string tick_label(double v, double step) {
-  char b[32];
   const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-  std::snprintf(b, sizeof b, "%.*f", std::min(decimals, 6), std::fabs(v) < step * 1e-9 ? 0.0 : v);
-  return b;
+  return text::fixed(std::fabs(v) < step * 1e-9 ? 0.0 : v, std::min(decimals, 6));
 }
 
 // A tick step of 1, 2 or 5 times a power of ten giving about five ticks.
@@ -573,20 +563,18 @@ std::vector<PictureWriter> set_picture_writers(const Evaluation& e) {
   return out;
 }
 
-std::vector<PictureWriter> test_picture_writers(const Results& r, const Evaluation& e, std::size_t t) {
+std::vector<PictureWriter> test_picture_writers(const Evaluation& e, std::size_t t) {
   const int number = e.tests[t].number;
   std::vector<PictureWriter> out;
   // `series` picks the curve; the deviator picture marks failure and ultimate.
-  auto one = [&r, &e, t](const char* what, const char* ylabel,
-                         std::function<std::vector<double>(const results::Series&)> series, bool marks) {
-    return [&r, &e, t, what, ylabel, series = std::move(series), marks](text::Out& o) {
+  auto one = [&e, t](const char* what, const char* ylabel,
+                     std::function<std::vector<double>(const results::Series&)> series, bool marks) {
+    return [&e, t, what, ylabel, series = std::move(series), marks](text::Out& o) {
       const TestModel& m = e.tests[t];
-      const TestState& S = r.tests()[t].S;
-      const ReadingTable& R = r.tests()[t].R;
       const auto& x = m.series.axial_strain_pct;
       const std::vector<double> y = series(m.series);
       // The test's own picture carries its title.
-      const std::string& heading = r.tests()[t].text[0];
+      const std::string& heading = m.titles[0];
       Plot p{"Test " + std::to_string(m.number) + ": " + (heading.empty() ? std::string("(no title)") : heading),
              "Axial strain [%]", std::string(what) + ", " + ylabel};
       p.from_zero = true;
@@ -596,9 +584,8 @@ std::vector<PictureWriter> test_picture_writers(const Results& r, const Evaluati
       if (marks) {
         const int F = m.failure_reading;
         if (F >= 1 && F <= m.series.size()) p.labelled.push_back({"failure", {x[F - 1], y[F - 1]}});
-        if (S.KPRINT == 9 && S.IULT >= 1 && S.IULT <= R.rows()) {
-          p.labelled.push_back({"ultimate", {x[S.IULT - 1], y[S.IULT - 1]}});
-        }
+        const int U = m.ultimate_reading.value_or(0);
+        if (U >= 1 && U <= m.series.size()) p.labelled.push_back({"ultimate", {x[U - 1], y[U - 1]}});
       }
       p.svg(o);
     };
@@ -617,36 +604,26 @@ std::vector<PictureWriter> test_picture_writers(const Results& r, const Evaluati
   return out;
 }
 
-std::vector<PictureWriter> picture_writers(const Results& r, std::shared_ptr<const Evaluation> e) {
-  if (!e) e = std::make_shared<const Evaluation>(results::evaluate(r.tests(), r.criteria()));
+std::vector<PictureWriter> picture_writers(const results::Results& run) {
+  const Evaluation& e = run.evaluation();
   std::vector<PictureWriter> all;
-  for (std::size_t t = 0; t < e->tests.size(); ++t) {
-    for (PictureWriter& w : test_picture_writers(r, *e, t)) all.push_back(std::move(w));
+  for (std::size_t t = 0; t < e.tests.size(); ++t) {
+    for (PictureWriter& w : test_picture_writers(e, t)) all.push_back(std::move(w));
   }
-  for (PictureWriter& w : set_picture_writers(*e)) all.push_back(std::move(w));
-  // Each keeps the model alive.
-  for (PictureWriter& w : all) {
-    w.draw = [e, draw = std::move(w.draw)](text::Out& o) { draw(o); };
-  }
+  for (PictureWriter& w : set_picture_writers(e)) all.push_back(std::move(w));
   return all;
 }
 
-std::vector<Picture> pictures(const Results& r) {
+std::vector<Picture> pictures(const results::Results& run) {
   std::vector<Picture> out;
-  for (const PictureWriter& w : picture_writers(r)) {
-    char* mem = nullptr;
-    std::size_t size = 0;
-    std::FILE* f = ::open_memstream(&mem, &size);
-    if (f == nullptr) throw std::bad_alloc();
-    {
-      text::Out o(f);
-      w.draw(o);
-    }
-    std::fclose(f);
-    out.emplace_back(w.name, std::string(mem, size));
-    std::free(mem);
+  for (const PictureWriter& w : picture_writers(run)) {
+    out.emplace_back(w.name, text::capture([&](std::FILE* f) {
+                       text::Out o(f);
+                       w.draw(o);
+                       return o.flush();
+                     }));
   }
   return out;
 }
 
-}  // namespace velmor::report
+}  // namespace velmor::writers

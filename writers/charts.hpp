@@ -18,14 +18,11 @@
 
 #include "model/run.hpp"
 
-namespace velmor::results {
-struct Evaluation;
-}
 namespace velmor::text {
 class Out;
 }
 
-namespace velmor::report {
+namespace velmor::writers {
 
 // One picture: file name (without folder) and SVG text.
 using Picture = std::pair<std::string, std::string>;
@@ -68,29 +65,11 @@ struct PictureWriter {
 std::vector<PictureWriter> set_picture_writers(const results::Evaluation& e);
 
 // test-NN-deviator, -pore-pressure and -volume.svg of the test at `position`;
-// they read `r` and `e`, which must outlive them.
-std::vector<PictureWriter> test_picture_writers(const Results& r, const results::Evaluation& e,
-                                                std::size_t position);
-
+// they read `e`, which must outlive them.
+std::vector<PictureWriter> test_picture_writers(const results::Evaluation& e, std::size_t position);
 // Every picture of the run: those of each test, then those of each data set,
-// drawn from `e`, the results model of `results` (made here when null).
-std::vector<PictureWriter> picture_writers(const Results& results,
-                                           std::shared_ptr<const results::Evaluation> e = nullptr);
-
+// drawn from the run's evaluation; they read `run`, which must outlive them.
+std::vector<PictureWriter> picture_writers(const results::Results& run);
 // The same pictures with their texts.
-std::vector<Picture> pictures(const Results& results);
-
-// The report's bytes for the HTML page, a piece at a time: fills at most
-// `n` bytes of `buf` and says how many (0 at the end, -1 on a read error).
-using ReportReader = std::function<long(char* buf, std::size_t n)>;
-
-// The HTML page written into `f` as it is produced, the report copied from
-// `report` in pieces; false when the stream or the report fails.
-bool write_html_page(std::FILE* f, const Results& results, const results::Evaluation& e,
-                     const std::string& data_file, const ReportReader& report);
-
-// The HTML page: a test report (summary, strength parameters, the set
-// pictures, a section per test, the fixed-column report `report_text` last).
-std::string html_page(const Results& results, const std::string& data_file, const std::string& report_text);
-
-}  // namespace velmor::report
+std::vector<Picture> pictures(const results::Results& run);
+}  // namespace velmor::writers

@@ -1,10 +1,18 @@
 #include "writers/index.hpp"
 
-#include <string_view>
+#include <cmath>
 
 #include "text/escape.hpp"
+#include "text/number.hpp"
 
-namespace velmor::batch {
+namespace velmor::writers {
+namespace {
+
+// A cell: text::shortest, empty when not finite.
+std::string number(double x) { return std::isfinite(x) ? text::shortest(static_cast<float>(x)) : std::string(); }
+
+}  // namespace
+
 
 // A UTF-8 byte-order mark first, as in tests.csv: without it a spreadsheet
 // reads the titles in the local code page.
@@ -15,33 +23,26 @@ const char* const kIndexHeader =
     "effective major principal stress at failure [kPa],pore pressure at failure [kPa],"
     "time to failure [h],status\r\n";
 
-std::string text_cell(const std::string& s) {
-  std::string t = text::utf8_valid(s);
-  if (!t.empty() && std::string_view("=+-@\t\r").find(t[0]) != std::string_view::npos) t.insert(0, "'");
-  if (t.find_first_of(",\"\r\n") == std::string::npos) return t;
-  std::string q = "\"";
-  for (char c : t) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
-
-std::string index_rows(const std::string& data_file, const report::Results& results,
-                       const std::string& error) {
-  const std::string file = text_cell(data_file);
+std::string index_rows(const std::string& data_file, const results::Results& run, const std::string& error) {
+  const std::string file = text::csv_text(data_file);
   std::string rows;
-  for (const report::TestRecord& t : results.tests()) {
-    const report::FailureRow r = report::failure_row(t);
-    rows += file + "," + std::to_string(t.S.NTEST) + "," + text_cell(r.title) + "," +
-            text_cell(r.data_form);
-    for (float x : {r.cell_kpa, r.axial_strain_pct, r.deviator_kpa, r.sig3_eff_kpa, r.sig1_eff_kpa,
-                    r.pore_kpa, r.time_h}) {
-      rows += "," + report::csv_number(x);
+  const results::Evaluation& e = run.evaluation();
+  for (std::size_t t = 0; t < e.tests.size(); ++t) {
+    const results::TestModel& m = e.tests[t];
+    const results::FailurePoint& p = e.at_report_failure[t];
+    rows += file + "," + std::to_string(m.number) + "," + text::csv_text(m.titles[0]) + "," +
+            text::csv_text(m.data_form) + ",";
+    rows += number(m.cell_pressure_kpa);
+    for (double x : {p.axial_strain_pct, p.q_kpa, p.sigma3_eff_kpa, p.sigma1_eff_kpa, p.u_kpa}) {
+      rows += ",";
+      if (p.defined) rows += number(x);
     }
-    rows += ",ok\r\n";
+    rows += "," + number(m.time_to_failure_h) + ",ok\r\n";
   }
   // The tests reduced before a run-ending error keep their rows; the error
   // gets one row of its own.
-  if (!error.empty()) rows += file + ",,,,,,,,,,," + text_cell(error) + "\r\n";
+  if (!error.empty()) rows += file + ",,,,,,,,,,," + text::csv_text(error) + "\r\n";
   return rows;
 }
 
-}  // namespace velmor::batch
+}  // namespace velmor::writers

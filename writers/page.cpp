@@ -1,4 +1,6 @@
 // The HTML page: a test report that reads on screen and prints on A4.
+#include "writers/page.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,11 +10,12 @@
 #include "text/decode.hpp"
 #include "text/out.hpp"
 
-#include "writers/charts.hpp"
 #include "model/evaluation.hpp"
 #include "text/escape.hpp"
+#include "text/number.hpp"
+#include "writers/charts.hpp"
 
-namespace velmor::report {
+namespace velmor::writers {
 namespace {
 
 using results::Evaluation;
@@ -21,11 +24,12 @@ using results::Fit;
 
 std::string esc(const std::string& s) { return text::xml_text(s); }
 
-std::string cell(double v, int d) {
-  if (!std::isfinite(v)) return "&#8211;";
-  char b[32];
-  std::snprintf(b, sizeof b, "%.*f", d, v);
-  return b;
+std::string cell(double v, int d) { return std::isfinite(v) ? text::fixed(v, d) : "&#8211;"; }
+
+// A quantity of the report by its name (NaN when the test has none).
+double value(const results::TestModel& m, const char* name) {
+  const results::Quantity* q = m.quantity(name);
+  return q != nullptr ? q->value : std::nan("");
 }
 
 std::string opt(const std::optional<double>& v, int d) { return v ? cell(*v, d) : "&#8211;"; }
@@ -33,24 +37,24 @@ std::string opt(const std::optional<double>& v, int d) { return v ? cell(*v, d) 
 struct Value {
   const char* label;
   const char* unit;
-  Real TestState::*member;
+  const char* name;  // of the report's quantity
   int decimals;
 };
 
 // Specimen data as the report prints them, before and after the test.
 const Value kBefore[] = {
-    {"Diameter D", "cm", &TestState::D, 3},          {"Height H", "cm", &TestState::H, 3},
-    {"Mass", "g", &TestState::MASS, 2},              {"Water content WCINL", "-", &TestState::WCINL, 4},
-    {"Bulk density DENSBK", "g/cm\xC2\xB3", &TestState::DENSBK, 3},
-    {"Degree of saturation SATINL", "-", &TestState::SATINL, 3},
-    {"Void ratio VOIDRI", "-", &TestState::VOIDRI, 4}, {"Porosity VORINL", "-", &TestState::VORINL, 4},
-    {"Specific gravity GS", "-", &TestState::GS, 3},  {"Cell pressure CELLPR", "kg/cm\xC2\xB2", &TestState::CELLPR, 3},
+    {"Diameter D", "cm", "D", 3},          {"Height H", "cm", "H", 3},
+    {"Mass", "g", "MASS", 2},              {"Water content WCINL", "-", "WCINL", 4},
+    {"Bulk density DENSBK", "g/cm\xC2\xB3", "DENSBK", 3},
+    {"Degree of saturation SATINL", "-", "SATINL", 3},
+    {"Void ratio VOIDRI", "-", "VOIDRI", 4}, {"Porosity VORINL", "-", "VORINL", 4},
+    {"Specific gravity GS", "-", "GS", 3},  {"Cell pressure CELLPR", "kg/cm\xC2\xB2", "CELLPR", 3},
 };
 const Value kAfter[] = {
-    {"Water content WCFIN", "-", &TestState::WCFIN, 4}, {"Change of water content DWC", "%", &TestState::DWC, 2},
-    {"Void ratio VOIDRF", "-", &TestState::VOIDRF, 4},  {"Change of void ratio DVOIDR", "%", &TestState::DVOIDR, 2},
-    {"Porosity PORFIN", "-", &TestState::PORFIN, 4},    {"Change of porosity DPOROS", "%", &TestState::DPOROS, 2},
-    {"Time to failure TCFAIL", "h", &TestState::TCFAIL, 2},
+    {"Water content WCFIN", "-", "WCFIN", 4}, {"Change of water content DWC", "%", "DWC", 2},
+    {"Void ratio VOIDRF", "-", "VOIDRF", 4},  {"Change of void ratio DVOIDR", "%", "DVOIDR", 2},
+    {"Porosity PORFIN", "-", "PORFIN", 4},    {"Change of porosity DPOROS", "%", "DPOROS", 2},
+    {"Time to failure TCFAIL", "h", "TCFAIL", 2},
 };
 
 void figure(text::Out& out, const PictureWriter& p) {
@@ -79,8 +83,9 @@ const char* kStyle =
 
 }  // namespace
 
-bool write_html_page(std::FILE* file, const Results& r, const Evaluation& e, const std::string& data_file,
+bool write_html_page(std::FILE* file, const results::Results& r, const std::string& data_file,
                      const ReportReader& report) {
+  const Evaluation& e = r.evaluation();
   text::Out out(file);
   // Each part of the page is made in `o` and handed on as soon as it is
   // done, so that no more than a section is held at a time.
@@ -96,7 +101,7 @@ bool write_html_page(std::FILE* file, const Results& r, const Evaluation& e, con
   if (!r.text_problems().empty()) {
     o += "<p>Titles decoded from " + esc(r.encoding()) + "; bytes that could not be decoded are shown as \xEF\xBF\xBD in";
     for (std::size_t i = 0; i < r.text_problems().size(); ++i) {
-      const TextProblem& p = r.text_problems()[i];
+      const results::TextProblem& p = r.text_problems()[i];
       o += std::string(i ? "," : "") + " test " + std::to_string(p.test) + " title line " + std::to_string(p.line);
     }
     o += ".</p>\n";
@@ -112,7 +117,7 @@ bool write_html_page(std::FILE* file, const Results& r, const Evaluation& e, con
   for (std::size_t t = 0; t < e.tests.size(); ++t) {
     const auto& m = e.tests[t];
     const FailurePoint& f = e.failures[0][t];
-    const std::string title = r.tests()[t].text[0];
+    const std::string& title = m.titles[0];
     o += "<tr><td><a href=\"#test-" + std::to_string(t + 1) + "\">" + std::to_string(m.number) + "</a></td><td class=\"t\">" +
          esc(title) + "</td><td>" + std::to_string(m.data_set) + "</td><td>" +
          cell(m.cell_pressure_kpa, 1) + "</td><td>" + (f.defined && f.reading > 0 ? std::to_string(f.reading) : "&#8211;") +
@@ -167,11 +172,10 @@ bool write_html_page(std::FILE* file, const Results& r, const Evaluation& e, con
 
   // A section per test.
   for (std::size_t t = 0; t < e.tests.size(); ++t) {
-    const TestRecord& rec = r.tests()[t];
     const auto& m = e.tests[t];
     o += "<section class=\"test\" id=\"test-" + std::to_string(t + 1) + "\">\n<h2>Test " + std::to_string(m.number) +
          " (data set " + std::to_string(m.data_set) + ")</h2>\n<p class=\"titles\">";
-    for (const std::string& line : rec.text) o += esc(line) + "\n";
+    for (const std::string& line : m.titles) o += esc(line) + "\n";
     o += "</p>\n<h3>Specimen</h3>\n<table>\n<tr><th class=\"t\">Before the test</th><th></th><th class=\"t\">Unit</th>"
          "<th class=\"t\">After the test</th><th></th><th class=\"t\">Unit</th></tr>\n";
     const std::size_t rows = std::max(std::size(kBefore), std::size(kAfter));
@@ -182,7 +186,7 @@ bool write_html_page(std::FILE* file, const Results& r, const Evaluation& e, con
           o += "<td></td><td></td><td></td>";
           return;
         }
-        o += "<td class=\"t\">" + std::string(v->label) + "</td><td>" + cell(rec.S.*(v->member), v->decimals) +
+        o += "<td class=\"t\">" + std::string(v->label) + "</td><td>" + cell(value(m, v->name), v->decimals) +
              "</td><td class=\"t\">" + v->unit + "</td>";
       };
       put(k < std::size(kBefore) ? &kBefore[k] : nullptr);
@@ -207,7 +211,7 @@ bool write_html_page(std::FILE* file, const Results& r, const Evaluation& e, con
     }
     o += "</table>\n<p>Stresses in kPa.</p>\n";
     ship(o);
-    for (const PictureWriter& p : test_picture_writers(r, e, t)) figure(out, p);
+    for (const PictureWriter& p : test_picture_writers(e, t)) figure(out, p);
     o += "</section>\n";
     ship(o);
   }
@@ -236,8 +240,7 @@ bool write_html_page(std::FILE* file, const Results& r, const Evaluation& e, con
   return out.flush();
 }
 
-std::string html_page(const Results& r, const std::string& data_file, const std::string& report_text) {
-  const Evaluation e = results::evaluate(r.tests(), r.criteria());
+std::string html_page(const results::Results& r, const std::string& data_file, const std::string& report_text) {
   std::size_t at = 0;
   const ReportReader from_text = [&](char* buf, std::size_t n) {
     const std::size_t k = std::min(n, report_text.size() - at);
@@ -245,15 +248,7 @@ std::string html_page(const Results& r, const std::string& data_file, const std:
     at += k;
     return static_cast<long>(k);
   };
-  char* mem = nullptr;
-  std::size_t size = 0;
-  std::FILE* f = ::open_memstream(&mem, &size);
-  if (f == nullptr) throw std::bad_alloc();
-  write_html_page(f, r, e, data_file, from_text);
-  std::fclose(f);
-  std::string page(mem, size);
-  std::free(mem);
-  return page;
+  return text::capture([&](std::FILE* f) { return write_html_page(f, r, data_file, from_text); });
 }
 
-}  // namespace velmor::report
+}  // namespace velmor::writers

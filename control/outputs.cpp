@@ -1,0 +1,105 @@
+#include "control/outputs.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "text/out.hpp"
+#include "writers/charts.hpp"
+#include "writers/csv.hpp"
+#include "writers/json.hpp"
+#include "writers/page.hpp"
+
+namespace velmor::control {
+namespace fs = std::filesystem;
+using output::Plan;
+using output::Refusal;
+
+namespace {
+
+const char* const kReport = "unit 6, file";
+
+}  // namespace
+
+Plan named_outputs(const std::string& report_file, const Outputs& o) {
+  Plan p;
+  p.files.push_back({report_file, kReport});
+  if (!o.json_file.empty()) p.files.push_back({o.json_file, "JSON file"});
+  if (!o.html_file.empty()) p.files.push_back({o.html_file, "HTML page"});
+  if (!o.ags_file.empty()) p.files.push_back({o.ags_file, "AGS4 file"});
+  if (!o.csv_dir.empty()) p.folders.push_back({o.csv_dir, "CSV folder"});
+  if (!o.plots_dir.empty()) p.folders.push_back({o.plots_dir, "SVG folder"});
+  return p;
+}
+
+Plan run_outputs(const std::string& data_file, const std::string& report_file, const std::string& report_text,
+                 const results::Results& results, const Outputs& o, const std::string& report_written) {
+  // Every writer reads the one results model of the run, and its one
+  // evaluation (failure points and fits), made before the writers start.
+  if (o.any()) results.evaluation();
+  Plan p;
+  if (report_written.empty()) {
+    p.files.push_back({report_file, kReport, output::text_writer(report_text)});
+  } else {
+    p.files.push_back({report_file, kReport, {}, report_written});
+  }
+  if (!o.json_file.empty()) {
+    // Written straight into its file as it is produced: on a data logger's
+    // run the document is many times the size of the report.
+    p.files.push_back({o.json_file, "JSON file", [&results, data_file, report_file](std::FILE* f) {
+                         return writers::write_json(f, results, data_file, report_file);
+                       }});
+  }
+  if (!o.csv_dir.empty()) {
+    p.folders.push_back({o.csv_dir, "CSV folder"});
+    for (auto& [name, writer] : writers::csv_writers(results)) {
+      p.files.push_back({(fs::path(o.csv_dir) / name).string(), "CSV file", std::move(writer)});
+    }
+  }
+  if (!o.plots_dir.empty()) {
+    p.folders.push_back({o.plots_dir, "SVG folder"});
+    for (writers::PictureWriter& w : writers::picture_writers(results)) {
+      p.files.push_back({(fs::path(o.plots_dir) / w.name).string(), "SVG picture",
+                         [draw = std::move(w.draw)](std::FILE* f) {
+                           text::Out out(f);
+                           draw(out);
+                           return out.flush();
+                         }});
+    }
+  }
+  if (!o.html_file.empty()) {
+    // The report's temporary file is opened now: by the time the page is
+    // written it may already have been renamed into place.
+    std::shared_ptr<std::FILE> in;
+    if (!report_written.empty()) {
+      in.reset(std::fopen(report_written.c_str(), "rb"), [](std::FILE* f) {
+        if (f != nullptr) std::fclose(f);
+      });
+    }
+    p.files.push_back({o.html_file, "HTML page",
+                       [&results, &report_text, in, data_file, written = !report_written.empty()](std::FILE* f) {
+                         if (written && (in == nullptr || std::fseek(in.get(), 0, SEEK_SET) != 0)) return false;
+                         std::size_t at = 0;
+                         const writers::ReportReader read = [&](char* buf, std::size_t n) -> long {
+                           if (written) {
+                             const std::size_t k = std::fread(buf, 1, n, in.get());
+                             return k == 0 && std::ferror(in.get()) ? -1 : static_cast<long>(k);
+                           }
+                           const std::size_t k = std::min(n, report_text.size() - at);
+                           std::copy_n(report_text.data() + at, k, buf);
+                           at += k;
+                           return static_cast<long>(k);
+                         };
+                         return writers::write_html_page(f, results, data_file, read);
+                       }});
+  }
+  return p;
+}
+
+std::optional<Refusal> check_outputs(const std::string& data_file, const std::string& report_file,
+                                     const Outputs& outputs, bool overwrite) {
+  return output::check(named_outputs(report_file, outputs), {data_file}, overwrite);
+}
+
+}  // namespace velmor::control

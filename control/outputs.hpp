@@ -1,0 +1,59 @@
+// The outputs of a run beside the report, as the command line names them,
+// and the plan of every file a run writes (output/plan.hpp), each file's
+// content made by its writer from the run's results model.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ags/info.hpp"
+#include "model/run.hpp"
+#include "output/plan.hpp"
+
+namespace velmor::control {
+
+using output::Plan;
+using output::Refusal;
+
+// Results for other tools, besides the report: a JSON document, a folder of
+// CSV tables, a folder of SVG pictures and an HTML page (empty: not written).
+struct Outputs {
+  std::string json_file;
+  std::string csv_dir;
+  std::string plots_dir;
+  std::string html_file;
+  // The code page of the data file's text as iconv names it; empty: UTF-8
+  // when the file is valid UTF-8, else windows-1252.
+  std::string encoding;
+  // Failure criteria of the JSON document's `interpretation` block
+  // (deviator, ratio, strain=X); empty: deviator.
+  std::vector<std::string> criteria;
+  // An AGS4 file and its INFO file, read before the run.
+  std::string ags_file;
+  std::optional<ags::Info> ags_info;
+  bool any() const {
+    return !json_file.empty() || !csv_dir.empty() || !plots_dir.empty() || !html_file.empty() ||
+           !ags_file.empty();
+  }
+};
+
+// The outputs whose names are known before a run reads its data: report,
+// JSON and HTML files, CSV and SVG folders (no writers).
+Plan named_outputs(const std::string& report_file, const Outputs& outputs);
+
+// Every file of a run: the report, the JSON document, each CSV table, each
+// SVG picture and the HTML page. The report is written from `report_text`
+// (which must outlive the plan), or, when `report_written` names one, is the
+// temporary file it was streamed into during the run (set as its
+// File::written); the HTML page copies it from there. Every writer reads
+// `results` (and the text or file of the report) when the plan is written.
+Plan run_outputs(const std::string& data_file, const std::string& report_file,
+                 const std::string& report_text, const results::Results& results, const Outputs& outputs,
+                 const std::string& report_written = {});
+
+// The check of one run before its data are read: check(named_outputs(...)).
+std::optional<Refusal> check_outputs(const std::string& data_file, const std::string& report_file,
+                                     const Outputs& outputs, bool overwrite);
+
+}  // namespace velmor::control

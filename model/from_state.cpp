@@ -1,0 +1,218 @@
+#include "model/from_state.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+namespace velmor::results {
+namespace {
+
+struct QuantityDef {
+  const char* name;
+  const char* unit;
+  Real TestState::*member;
+};
+
+// Values printed in the specimen blocks, summary lines and coded blocks.
+// CELLPR is read in psi and converted to kg/cm2 by the calibration.
+const QuantityDef kSpecimen[] = {
+    {"D", "cm", &TestState::D},           {"H", "cm", &TestState::H},
+    {"MASS", "g", &TestState::MASS},      {"WCINL", "-", &TestState::WCINL},
+    {"DENSBK", "g/cc", &TestState::DENSBK}, {"SATINL", "-", &TestState::SATINL},
+    {"VORINL", "-", &TestState::VORINL},  {"VOIDRI", "-", &TestState::VOIDRI},
+    {"CELLPR", "kg/cm2", &TestState::CELLPR}, {"PRCONS", "kgf/div", &TestState::PRCONS},
+    {"EXTM", "kgf/cm", &TestState::EXTM}, {"ALPA", "deg", &TestState::ALPA},
+    {"PCFPSD", "cm", &TestState::PCFPSD}, {"FRACA", "-", &TestState::FRACA},
+    {"COEF01", "kg/cm2", &TestState::COEF01}, {"COEF1M", "-", &TestState::COEF1M},
+    {"COEF2M", "-", &TestState::COEF2M},  {"ARAM", "cm2", &TestState::ARAM},
+    {"TOP", "-", &TestState::TOP},        {"MID", "-", &TestState::MID},
+    {"BOT", "-", &TestState::BOT},        {"LE", "-", &TestState::LE},
+    {"WCFIN", "-", &TestState::WCFIN},    {"DVVINL", "-", &TestState::DVVINL},
+    {"DWC", "%", &TestState::DWC},        {"PM", "cm", &TestState::PM},
+    {"CSLFPR", "cc/min/(kg/cm2)", &TestState::CSLFPR}, {"HSOFSH", "cm", &TestState::HSOFSH},
+    {"DWSPEC", "g", &TestState::DWSPEC},  {"DMANR", "-", &TestState::DMANR},
+    {"ZEROM", "-", &TestState::ZEROM},    {"ZEROLF", "psi", &TestState::ZEROLF},
+    {"TFLPR", "g", &TestState::TFLPR},    {"GS", "-", &TestState::GS},
+    {"PORFIN", "-", &TestState::PORFIN},  {"DPOROS", "%", &TestState::DPOROS},
+    {"VOIDRF", "-", &TestState::VOIDRF},  {"DVOIDR", "%", &TestState::DVOIDR},
+    {"CAVITY", "%", &TestState::CAVITY},
+};
+const QuantityDef kSummary[] = {
+    {"TCFAIL", "h", &TestState::TCFAIL},  {"DVDHF", "-", &TestState::DVDHF},
+    {"DVDUE", "-", &TestState::DVDUE},    {"SEATCR", "div", &TestState::SEATCR},
+    {"BEDCM", "cm", &TestState::BEDCM},   {"BEDSNP", "%", &TestState::BEDSNP},
+    {"ASTNIN", "%", &TestState::ASTNIN},  {"BEDIN", "0.001 in", &TestState::BEDIN},
+    {"BEDPER", "%", &TestState::BEDPER},  {"PERBED", "%", &TestState::PERBED},
+    {"SEATCM", "cm", &TestState::SEATCM}, {"STGSTN", "%", &TestState::STGSTN},
+    {"SEATIN", "0.001 in", &TestState::SEATIN}, {"STGPER", "%", &TestState::STGPER},
+    {"TESTNO", "-", &TestState::TESTNO},  {"RPPSAT", "-", &TestState::RPPSAT},
+    {"DWCSTS", "%", &TestState::DWCSTS},  {"PER3T4", "%", &TestState::PER3T4},
+    {"PER3T8", "%", &TestState::PER3T8},  {"S3IPSI", "psi", &TestState::S3IPSI},
+    {"DEGCON", "%", &TestState::DEGCON},  {"PPSOSH", "kg/cm2", &TestState::PPSOSH},
+    {"STNRAT", "mm/min", &TestState::STNRAT}, {"BEDGMM", "mm", &TestState::BEDGMM},
+    {"STGMEC", "mm", &TestState::STGMEC}, {"SGSNME", "-", &TestState::SGSNME},
+    {"SEATMM", "mm", &TestState::SEATMM}, {"PSGMTT", "%", &TestState::PSGMTT},
+    {"DWCUUT", "%", &TestState::DWCUUT},  {"DWCPCU", "%", &TestState::DWCPCU},
+    {"DWCLEW", "%", &TestState::DWCLEW},  {"DWCMTE", "%", &TestState::DWCMTE},
+    {"ACTKFP", "kgf/cm", &TestState::ACTKFP}, {"FAILMD", "-", &TestState::FAILMD},
+    {"S3IKGC", "kg/cm2", &TestState::S3IKGC}, {"EXTCLI", "0.001 in", &TestState::EXTCLI},
+    {"BSTNCL", "-", &TestState::BSTNCL},  {"RBGTS3", "-/psi", &TestState::RBGTS3},
+};
+
+struct ColumnDef {
+  const char* name;
+  const char* unit;
+  Column ReadingTable::*member;
+};
+
+// Every per-reading column of Table 1, Table 2 and the kPa table; the
+// columns only the reduction needs (raw times, burette and dial readings,
+// intermediate corrections) are not kept.
+const ColumnDef kColumns[] = {
+    {"APSIG3", "psi", &ReadingTable::APSIG3},   {"DURATN", "min", &ReadingTable::DURATN},
+    {"VOLCH", "cc", &ReadingTable::VOLCH},      {"PP", "kg/cm2", &ReadingTable::PP},
+    {"PARA2", "-", &ReadingTable::PARA2},       {"SDIALP", "0.001 in", &ReadingTable::SDIALP},
+    {"PRDIAL", "div", &ReadingTable::PRDIAL},   {"PARA3", "-", &ReadingTable::PARA3},
+    {"AXSTRN", "%", &ReadingTable::AXSTRN},     {"VOLSTN", "%", &ReadingTable::VOLSTN},
+    {"EFFNS", "kg/cm2", &ReadingTable::EFFNS},  {"DEVSC", "kg/cm2", &ReadingTable::DEVSC},
+    {"TOTST", "kg/cm2", &ReadingTable::TOTST},  {"CORAR", "cm2", &ReadingTable::CORAR},
+    {"ERRAC", "%", &ReadingTable::ERRAC},       {"S1S3", "-", &ReadingTable::S1S3},
+    {"SIG1UC", "kg/cm2", &ReadingTable::SIG1UC}, {"CMSIG1", "kg/cm2", &ReadingTable::CMSIG1},
+    {"SIG1C", "kg/cm2", &ReadingTable::SIG1C},  {"ERSIG1", "%", &ReadingTable::ERSIG1},
+    {"SIG3UC", "kg/cm2", &ReadingTable::SIG3UC}, {"CMSIG3", "kg/cm2", &ReadingTable::CMSIG3},
+    {"SIG3C", "kg/cm2", &ReadingTable::SIG3C},  {"CMDEDS", "kg/cm2", &ReadingTable::CMDEDS},
+    {"CMDELR", "kg/cm2", &ReadingTable::CMDELR}, {"ERMCBH", "%", &ReadingTable::ERMCBH},
+    {"SIG1EF", "kg/cm2", &ReadingTable::SIG1EF}, {"SIG3EF", "kg/cm2", &ReadingTable::SIG3EF},
+    {"CUMFPR", "g", &ReadingTable::CUMFPR},     {"CFSIG1", "kg/cm2", &ReadingTable::CFSIG1},
+    {"PERCMB", "%", &ReadingTable::PERCMB},     {"PERCSD", "%", &ReadingTable::PERCSD},
+    {"TOTKPA", "kPa", &ReadingTable::TOTKPA},   {"PPKPA", "kPa", &ReadingTable::PPKPA},
+    {"EFFKPA", "kPa", &ReadingTable::EFFKPA},   {"DEVKPA", "kPa", &ReadingTable::DEVKPA},
+};
+
+const char* data_form(const TestState& S) {
+  if (S.KSPEC != 0) return "special apparatus";
+  return S.KDATA < 7 ? "short" : "full";
+}
+
+const char* report_form(const TestState& S) {
+  if (S.KPRINT == 7 || S.KPRINT == 9) return "kPa table";
+  if (S.KPRINT == 8) return "none";
+  return "full tables";
+}
+
+float stored(double x) { return static_cast<float>(x); }
+
+template <class Def, std::size_t N>
+std::vector<Heading> headings(const Def (&defs)[N]) {
+  std::vector<Heading> out;
+  for (const Def& d : defs) out.push_back({d.name, d.unit});
+  return out;
+}
+
+}  // namespace
+
+// The model's headings are those of the tables above.
+std::vector<Heading> specimen_headings() { return headings(kSpecimen); }
+std::vector<Heading> summary_headings() { return headings(kSummary); }
+std::vector<Heading> reading_headings() { return headings(kColumns); }
+
+TestModel test_model(const TestState& S, const ReadingTable& R, int data_set,
+                     const std::array<std::string, 3>& titles) {
+  TestModel m;
+  m.number = S.NTEST;
+  m.data_set = data_set;
+  m.titles = titles;
+  m.data_form = data_form(S);
+  m.report_form = report_form(S);
+  m.KPRINT = S.KPRINT.v;
+  m.cell_pressure_kpa = static_cast<double>(S.SICONV) * S.S3IKGC;
+  const int n = R.rows();
+  m.IFAIL = S.IFAIL;
+  m.failure_reading = S.IFAIL >= 1 && S.IFAIL <= n ? S.IFAIL : 0;
+  m.time_to_failure_h = S.TCFAIL.v;
+  if (S.KPRINT == 9) m.ultimate_reading = S.IULT;
+
+  const double si = S.SICONV;  // kPa per kg/cm2, as the kPa table converts
+  Specimen& sp = m.specimen;
+  sp.diameter_mm = stored(S.D * 10.0);
+  sp.height_mm = stored(S.H * 10.0);
+  sp.water_content_pct = stored(S.WCINL * 100.0);
+  sp.final_water_content_pct = stored(S.WCFIN * 100.0);
+  sp.bulk_density_mg_m3 = S.DENSBK.v;  // g/cm3 = Mg/m3
+  sp.dry_density_mg_m3 = stored(S.DENSBK / (1.0 + S.WCINL));
+  sp.pore_pressure_start_kpa = stored(si * S.PPSOSH);
+
+  for (const QuantityDef& q : kSpecimen) m.specimen_values.push_back({q.name, q.unit, (S.*q.member).v});
+  for (const QuantityDef& q : kSummary) m.summary_values.push_back({q.name, q.unit, (S.*q.member).v});
+  m.reading_count = n;
+  m.readings.reserve(std::size(kColumns));
+  for (const ColumnDef& c : kColumns) {
+    const Column& col = R.*c.member;
+    ReadingColumn out{c.name, c.unit, {}};
+    out.values.reserve(static_cast<std::size_t>(std::max(col.size(), 0)));
+    for (int I = 1; I <= col.size(); ++I) out.values.push_back(static_cast<float>(col.at(I)));
+    m.readings.push_back(std::move(out));
+  }
+
+  Series& z = m.series;
+  for (auto* v : {&z.axial_strain_pct, &z.volumetric_strain_pct, &z.q_kpa, &z.sigma1_eff_kpa, &z.sigma3_eff_kpa,
+                  &z.u_kpa, &z.s_eff_kpa, &z.t_kpa, &z.p_eff_kpa, &z.membrane_kpa, &z.filter_kpa}) {
+    v->reserve(static_cast<std::size_t>(std::max(n, 0)));
+  }
+  // The kPa columns of the report's own table: s′ (EFFKPA), t (DEVKPA) and u
+  // (PPKPA), so that the model agrees with what the report printed.
+  for (int I = 1; I <= n; ++I) {
+    const double s = R.EFFKPA.at(I), t = R.DEVKPA.at(I);
+    push_reading(m.series, R.AXSTRN.at(I), R.VOLSTN.at(I), s - t, 2 * t, R.PPKPA.at(I),
+                 si * (R.CMSIG1.at(I) - R.CMSIG3.at(I)), si * R.CFSIG1.at(I));
+    if (R.PP.at(I) != 0) m.pore_pressures = true;
+  }
+  return m;
+}
+
+void record_test(Results& run, const std::array<std::string, 3>& titles, const TestState& S,
+                 const ReadingTable& R) {
+  // A short-form test with KNEWDS above 0 is followed by a new data-set
+  // header (the special apparatus never reads another one).
+  const std::vector<TestModel>& done = run.tests();
+  const int data_set = done.empty() ? 1 : done.back().data_set + (done.back().new_data_set_follows ? 1 : 0);
+  TestModel m = test_model(S, R, data_set, run.titles(S.NTEST, titles));
+  m.new_data_set_follows = S.KSPEC <= 8 && S.KNEWDS > 0;
+  run.add_test(std::move(m));
+}
+
+void record_pass(Results& run, const TestState& S) {
+  EnvelopePass p;
+  p.power = S.KFIT == 8;
+  p.IPARRG = S.IPARRG;
+  // Fits that the pass did not compute stay empty.
+  const bool origin = S.IPARRG != 2;
+  const bool linear = S.IPARRG == 2 || S.IPARRG == 3 || S.IPARRG == 5;
+  for (std::size_t m = 0; m < 2; ++m) {
+    EnvelopePass::Column& c = p.columns[m];
+    c.COFCOR = S.COFCOR[m].v;
+    if (origin) {
+      c.PHIORG_deg = S.PHIORG[m].v;
+      c.COFC0 = S.COFC0[m].v;
+    }
+    if (linear) {
+      c.PHILRG_deg = S.PHILRG[m].v;
+      c.COHESN_kPa = S.COHESN[m].v;
+    }
+    if (p.power) {
+      c.BEXPNT = S.BEXPNT[m].v;
+      c.ACONST = S.ACONST[m].v;
+    }
+  }
+  run.add_pass(p);
+}
+
+void record_envelope(Results& run, const EnvelopeTable& E, int N) {
+  std::vector<EnvelopePoint> points;
+  for (int i = 0; i < N && static_cast<std::size_t>(i) < E.SIGENV.size(); ++i) {
+    const auto r = static_cast<std::size_t>(i);
+    points.push_back({{E.SIGENV[r][0].v, E.SIGENV[r][1].v}, {E.TAUENV[r][0].v, E.TAUENV[r][1].v}});
+  }
+  run.set_envelope(std::move(points));
+}
+
+}  // namespace velmor::results

@@ -1,0 +1,29 @@
+// Numbers as text, one routine for each form, shared by every output:
+//   shortest(0.15f)   -> "0.15"     (not 0.150000006; reads back as the same float)
+//   shortest(1.9824600f) -> "1.98246"
+//   shortest(1e-5f)   -> "1e-05"    shortest(-0.0f) -> "-0"
+//   fixed(2.675, 2)   -> "2.67"     (the binary value 2.67499999..., as printf rounds)
+//   fixed(0.125, 2)   -> "0.12"     (a tie goes to the even digit)
+//   fixed(NAN, 1)     -> "nan"      fixed(-INFINITY, 1) -> "-inf"
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace velmor::text {
+
+// Room a number needs in the buffers below.
+inline constexpr std::size_t kNumberSize = 32;
+
+// The shortest decimal text that reads back to the same single-precision
+// value (inf, -inf and nan for the others) into `buf`; returns the length.
+std::size_t shortest(float x, char* buf);
+std::string shortest(float x);
+
+// The text printf's "%.*f" gives with `decimals` digits, cut to 31
+// characters (nan, inf, -nan as printf spells them) into `buf`; returns the
+// length.
+std::size_t fixed(double x, int decimals, char* buf);
+std::string fixed(double x, int decimals);
+
+}  // namespace velmor::text

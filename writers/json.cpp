@@ -1,0 +1,354 @@
+#include "writers/json.hpp"
+
+#include <cmath>
+#include <optional>
+#include <span>
+
+namespace velmor::writers {
+namespace {
+
+using results::Evaluation;
+using results::FailurePoint;
+using results::Fit;
+using results::TestModel;
+using text::JsonWriter;
+
+void optional_number(JsonWriter& w, const std::optional<double>& x) {
+  if (x) {
+    w.number(static_cast<float>(*x));
+  } else {
+    w.null();
+  }
+}
+
+void write_failure(JsonWriter& w, const FailurePoint& p) {
+  w.begin_object();
+  w.key("reading");
+  if (p.defined && p.reading > 0) {
+    w.integer(p.reading);
+  } else {
+    w.null();
+  }
+  auto v = [&](const char* name, double x) {
+    w.key(name);
+    if (p.defined) {
+      w.number(static_cast<float>(x));
+    } else {
+      w.null();
+    }
+  };
+  v("axial_strain_pct", p.axial_strain_pct);
+  v("volumetric_strain_pct", p.volumetric_strain_pct);
+  v("sigma3_eff_kpa", p.sigma3_eff_kpa);
+  v("sigma1_eff_kpa", p.sigma1_eff_kpa);
+  v("q_kpa", p.q_kpa);
+  v("p_eff_kpa", p.p_eff_kpa);
+  v("s_eff_kpa", p.s_eff_kpa);
+  v("t_kpa", p.t_kpa);
+  v("u_kpa", p.u_kpa);
+  v("du_kpa", p.du_kpa);
+  v("A_f", p.A_f);
+  v("ratio", p.ratio);
+  w.key("cu_kpa");
+  optional_number(w, p.cu_kpa);
+  w.key("flags");
+  w.begin_array();
+  for (const std::string& f : p.flags) w.string(f);
+  w.end_array();
+  w.end_object();
+}
+
+// The `interpretation` block: the model of every test, its failure points
+// and the strength fits.
+void write_interpretation(JsonWriter& w, const Evaluation& e) {
+  w.begin_object();
+  w.key("criteria");
+  w.begin_array();
+  for (const results::Criterion& c : e.criteria) w.string(c.name);
+  w.end_array();
+  w.key("tests");
+  w.begin_array();
+  for (std::size_t t = 0; t < e.tests.size(); ++t) {
+    const TestModel& m = e.tests[t];
+    const results::Series& s = m.series;
+    w.begin_object();
+    w.key("number");
+    w.integer(m.number);
+    w.key("series");
+    w.begin_object();
+    auto column = [&](const char* name, const std::vector<double>& v) {
+      w.key(name);
+      w.begin_array();
+      for (double x : v) w.number(static_cast<float>(x));
+      w.end_array();
+    };
+    column("axial_strain_pct", s.axial_strain_pct);
+    column("volumetric_strain_pct", s.volumetric_strain_pct);
+    column("q_kpa", s.q_kpa);
+    column("sigma1_eff_kpa", s.sigma1_eff_kpa);
+    column("sigma3_eff_kpa", s.sigma3_eff_kpa);
+    column("u_kpa", s.u_kpa);
+    column("s_eff_kpa", s.s_eff_kpa);
+    column("t_kpa", s.t_kpa);
+    column("p_eff_kpa", s.p_eff_kpa);
+    w.end_object();
+    w.key("failure");
+    w.begin_object();
+    for (std::size_t c = 0; c < e.criteria.size(); ++c) {
+      w.key(e.criteria[c].name);
+      write_failure(w, e.failures[c][t]);
+    }
+    w.end_object();
+    w.end_object();
+  }
+  w.end_array();
+  w.key("envelopes");
+  w.begin_array();
+  for (const Evaluation::Group& g : e.groups) {
+    w.begin_object();
+    w.key("criterion");
+    w.string(e.criteria[g.criterion].name);
+    w.key("group");
+    if (g.data_set != 0) {
+      w.integer(g.data_set);
+    } else {
+      w.string("all");
+    }
+    w.key("fits");
+    w.begin_array();
+    for (const Fit& f : g.fits) write_fit(w, f);
+    w.end_array();
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
+}
+
+}  // namespace
+
+void write_fit(JsonWriter& w, const Fit& f) {
+  w.begin_object();
+  w.key("plane");
+  w.string(results::plane_name(f.plane));
+  w.key("through_origin");
+  w.boolean(f.through_origin);
+  w.key("phi_deg");
+  optional_number(w, f.phi_deg);
+  w.key("c_kpa");
+  optional_number(w, f.c_kpa);
+  if (f.plane == Fit::Plane::pq) {
+    w.key("M");
+    optional_number(w, f.M);
+  }
+  w.key("n");
+  w.integer(f.n);
+  w.key("r2");
+  optional_number(w, f.r2);
+  w.key("sigma3_eff_range_kpa");
+  if (f.sigma3_eff_range_kpa) {
+    w.begin_array();
+    w.number(static_cast<float>(f.sigma3_eff_range_kpa->first));
+    w.number(static_cast<float>(f.sigma3_eff_range_kpa->second));
+    w.end_array();
+  } else {
+    w.null();
+  }
+  if (!f.reason.empty()) {
+    w.key("reason");
+    w.string(f.reason);
+  }
+  w.end_object();
+}
+
+bool write_fits_json(std::FILE* out, const std::vector<Fit>& fits) {
+  JsonWriter w(out);
+  w.begin_object();
+  w.key("fits");
+  w.begin_array();
+  for (const Fit& f : fits) write_fit(w, f);
+  w.end_array();
+  w.end_object();
+  w.raw("\n");
+  return w.flush();
+}
+
+bool write_json(std::FILE* out, const results::Results& run, const std::string& data_file,
+                const std::string& report_file) {
+  JsonWriter w(out);
+  // Paths of the values that are not finite (written as null), listed at
+  // the end of the document.
+  std::vector<std::string> non_finite;
+  auto num = [&](float x, auto&& path) {
+    if (!std::isfinite(x)) non_finite.push_back(path());
+    w.number(x);
+  };
+  w.begin_object();
+  w.key("program");
+  w.string("velmor3");
+  w.key("data_file");
+  w.string(data_file);
+  w.key("report_file");
+  w.string(report_file);
+  w.key("encoding");
+  w.string(run.encoding());
+  w.key("complete");
+  w.boolean(run.error().empty());
+  if (!run.error().empty()) {
+    w.key("error");
+    w.string(run.error());
+  }
+  w.key("tests");
+  w.begin_array();
+  const std::vector<TestModel>& tests = run.tests();
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    const TestModel& m = tests[t];
+    const auto at = [t] { return "tests[" + std::to_string(t) + "]"; };
+    w.begin_object();
+    w.key("number");
+    w.integer(m.number);
+    w.key("data_form");
+    w.string(m.data_form);
+    w.key("report_form");
+    w.string(m.report_form);
+    w.key("KPRINT");
+    num(m.KPRINT, [&] { return at() + ".KPRINT"; });
+    w.key("titles");
+    w.begin_array();
+    for (const auto& title : m.titles) w.string(title);
+    w.end_array();
+    auto quantities = [&](const char* key, std::span<const results::Quantity> list) {
+      w.key(key);
+      w.begin_array();
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        w.begin_object();
+        w.key("name");
+        w.string(list[k].name);
+        w.key("value");
+        num(list[k].value, [&] { return at() + "." + key + "[" + std::to_string(k) + "].value"; });
+        w.key("unit");
+        w.string(list[k].unit);
+        w.end_object();
+      }
+      w.end_array();
+    };
+    quantities("specimen", m.specimen_values);
+    quantities("summary", m.summary_values);
+    w.key("readings");
+    w.begin_array();
+    for (std::size_t c = 0; c < m.readings.size(); ++c) {
+      const results::ReadingColumn& col = m.readings[c];
+      w.begin_object();
+      w.key("name");
+      w.string(col.name);
+      w.key("unit");
+      w.string(col.unit);
+      w.key("values");
+      w.begin_array();
+      for (std::size_t i = 0; i < col.values.size(); ++i) {
+        num(col.values[i], [&] {
+          return at() + ".readings[" + std::to_string(c) + "].values[" + std::to_string(i) + "]";
+        });
+      }
+      w.end_array();
+      w.end_object();
+    }
+    w.end_array();
+    w.key("failure_reading");
+    w.integer(m.IFAIL);
+    w.key("time_to_failure_h");
+    num(m.time_to_failure_h, [&] { return at() + ".time_to_failure_h"; });
+    if (m.ultimate_reading) {
+      w.key("ultimate_reading");
+      w.integer(*m.ultimate_reading);
+    }
+    w.end_object();
+  }
+  w.end_array();
+
+  w.key("envelope");
+  w.begin_object();
+  w.key("points");
+  w.begin_array();
+  const std::vector<results::EnvelopePoint>& points = run.envelope();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto at = [i] { return "envelope.points[" + std::to_string(i) + "]"; };
+    w.begin_object();
+    w.key("test");
+    w.integer(static_cast<long long>(i + 1));
+    w.key("SIG");
+    w.begin_array();
+    num(points[i].SIG[0], [&] { return at() + ".SIG[0]"; });
+    num(points[i].SIG[1], [&] { return at() + ".SIG[1]"; });
+    w.end_array();
+    w.key("TAU");
+    w.begin_array();
+    num(points[i].TAU[0], [&] { return at() + ".TAU[0]"; });
+    num(points[i].TAU[1], [&] { return at() + ".TAU[1]"; });
+    w.end_array();
+    w.end_object();
+  }
+  w.end_array();
+  w.key("passes");
+  w.begin_array();
+  const std::vector<results::EnvelopePass>& passes = run.passes();
+  for (std::size_t p = 0; p < passes.size(); ++p) {
+    const results::EnvelopePass& pass = passes[p];
+    w.begin_object();
+    w.key("kind");
+    w.string(pass.power ? "power curve" : "linear");
+    w.key("IPARRG");
+    w.integer(pass.IPARRG);
+    w.key("columns");
+    w.begin_array();
+    for (std::size_t k = 0; k < 2; ++k) {
+      const results::EnvelopePass::Column& c = pass.columns[k];
+      const auto at = [&] {
+        return "envelope.passes[" + std::to_string(p) + "].columns[" + std::to_string(k) + "]";
+      };
+      auto field = [&](const char* name, const std::optional<float>& x) {
+        if (!x) return;
+        w.key(name);
+        num(*x, [&] { return at() + "." + name; });
+      };
+      w.begin_object();
+      field("COFCOR", c.COFCOR);
+      field("PHIORG_deg", c.PHIORG_deg);
+      field("COFC0", c.COFC0);
+      field("PHILRG_deg", c.PHILRG_deg);
+      field("COHESN_kPa", c.COHESN_kPa);
+      field("BEXPNT", c.BEXPNT);
+      field("ACONST", c.ACONST);
+      w.end_object();
+    }
+    w.end_array();
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
+  w.key("interpretation");
+  write_interpretation(w, run.evaluation());
+  w.key("non_finite");
+  w.begin_array();
+  for (const std::string& p : non_finite) w.string(p);
+  w.end_array();
+  w.key("decoding_problems");
+  w.begin_array();
+  for (const results::TextProblem& p : run.text_problems()) {
+    w.begin_object();
+    w.key("test");
+    w.integer(p.test);
+    w.key("title_line");
+    w.integer(p.line);
+    w.key("columns");
+    w.begin_array();
+    for (std::size_t c : p.columns) w.integer(static_cast<long long>(c));
+    w.end_array();
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
+  w.raw("\n");
+  return w.flush();
+}
+
+}  // namespace velmor::writers
