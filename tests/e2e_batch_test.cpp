@@ -242,25 +242,6 @@ TEST(E2eArchive, RefusedBeforeAnythingRuns) {
   }
 }
 
-TEST(E2eArchive, TextCellsAreQuotedAndNeverFormulas) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"plain", "plain"},
-      {"", ""},
-      {"a,b", "\"a,b\""},
-      {"say \"x\"", "\"say \"\"x\"\"\""},
-      {"two\nlines", "\"two\nlines\""},
-      {"=1+2", "'=1+2"},
-      {"+1", "'+1"},
-      {"-cmd", "'-cmd"},
-      {"@SUM(A1)", "'@SUM(A1)"},
-      {"\tx", "'\tx"},
-      {"\rx", "\"'\rx\""},
-      {"=a,b", "\"'=a,b\""},
-      {"B-7 = 1", "B-7 = 1"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(batch::text_cell(in), out) << in;
-}
-
 }  // namespace
 }  // namespace velmor::e2e
 

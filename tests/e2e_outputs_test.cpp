@@ -192,8 +192,8 @@ TEST(OutputCheck, SetOfSeveralRunsRefusesAnOutputThatIsAnyOfItsDataFiles) {
   Scratch s("set");
   spit(s / "a.dat", "A\n");
   spit(s / "b.dat", "B\n");
-  output::Plan plan = output::named_outputs((s / "a.out").string(), {});
-  const output::Plan second = output::named_outputs((s / "b.dat").string(), {});
+  output::Plan plan = control::named_outputs((s / "a.out").string(), {});
+  const output::Plan second = control::named_outputs((s / "b.dat").string(), {});
   plan.files.insert(plan.files.end(), second.files.begin(), second.files.end());
   const std::vector<std::string> data{(s / "a.dat").string(), (s / "b.dat").string()};
   const auto refusal = output::check(plan, data, true);

@@ -12,6 +12,7 @@
 
 #include "e2e_support.hpp"
 #include "model/run.hpp"
+#include "writers/json.hpp"
 
 namespace velmor::e2e {
 namespace {
@@ -20,7 +21,7 @@ std::string streamed(const results::Results& r, const std::string& data, const s
   char* buf = nullptr;
   std::size_t size = 0;
   std::FILE* f = open_memstream(&buf, &size);
-  EXPECT_TRUE(r.write_json(f, data, out));
+  EXPECT_TRUE(writers::write_json(f, r, data, out));
   std::fclose(f);
   std::string s(buf, size);
   std::free(buf);

@@ -7,7 +7,7 @@
 
 #include "writers/charts.hpp"
 
-namespace velmor::report {
+namespace velmor::writers {
 namespace {
 
 TEST(ReportPlots, LongCurveThinnedKeepsPeakAndFailureReadings) {
@@ -58,4 +58,4 @@ TEST(ReportPlots, TicksEndOnAxesOfAnySize) {
 }
 
 }  // namespace
-}  // namespace velmor::report
+}  // namespace velmor::writers

@@ -10,6 +10,8 @@
 
 #include "e2e_support.hpp"
 #include "writers/charts.hpp"
+#include "writers/csv.hpp"
+#include "writers/page.hpp"
 #include "model/run.hpp"
 
 namespace velmor::e2e {
@@ -41,13 +43,13 @@ TEST_P(SideStream, FilesHoldTheTextsMadeInMemory) {
   o.html_file = (s / "page.html").string();
   run_kept(s, c.data, o, r);
 
-  const auto tables = r.csv_tables();
+  const auto tables = writers::csv_tables(r);
   ASSERT_FALSE(tables.empty());
   for (const auto& [name, text] : tables) EXPECT_EQ(slurp(s / "csv" / name), text) << name;
-  const auto pictures = report::pictures(r);
+  const auto pictures = writers::pictures(r);
   ASSERT_FALSE(pictures.empty());
   for (const auto& [name, svg] : pictures) EXPECT_EQ(slurp(s / "plots" / name), svg) << name;
-  EXPECT_EQ(slurp(s / "page.html"), report::html_page(r, (s / "d.dat").string(), slurp(s / "d.out")));
+  EXPECT_EQ(slurp(s / "page.html"), writers::html_page(r, (s / "d.dat").string(), slurp(s / "d.out")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

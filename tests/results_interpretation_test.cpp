@@ -8,6 +8,11 @@
 #include "model/criteria.hpp"
 #include "model/fits.hpp"
 #include "model/evaluation.hpp"
+#include "model/from_state.hpp"
+#include "text/out.hpp"
+#include "writers/json.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace velmor::results {
 namespace {
@@ -98,10 +103,9 @@ TEST(Criteria, PorePressureChangeAndUndrainedStrength) {
   EXPECT_DOUBLE_EQ(failure_point(kTotal, *parse_criterion("deviator")).cu_kpa.value(), 75);
   // Interpolated at 2.5 %: u halfway between 10 and 15.
   EXPECT_DOUBLE_EQ(failure_point(kPeak, *parse_criterion("strain=2.5")).du_kpa, 12.5);
-  // σ3′ = 0: no ratio, and the JSON says null rather than a number.
+  // σ3′ = 0: no ratio (the outputs write null or an empty cell).
   const FailurePoint z = failure_point(kToZero, *parse_criterion("deviator"));
   EXPECT_FALSE(std::isfinite(z.ratio));
-  EXPECT_TRUE(number(z.ratio).is_null());
 }
 
 TEST(Criteria, NamesThatAreCriteria) {
@@ -115,11 +119,14 @@ TEST(Criteria, NamesThatAreCriteria) {
   EXPECT_DOUBLE_EQ(parse_criterion("strain=12.5")->strain_pct, 12.5);
 }
 
-// A recorded test of two readings: s′ (EFFKPA), t (DEVKPA) and u (PPKPA) as
+// A reduced test of two readings: s′ (EFFKPA), t (DEVKPA) and u (PPKPA) as
 // the report's kPa table holds them.
-report::TestRecord record(int ntest, double pp, double knewds, double kspec = 0) {
-  report::TestRecord r;
-  r.titles = {"TEST A   ", "", "  "};
+struct Reduced {
+  TestState S;
+  ReadingTable R;
+};
+Reduced reduced(int ntest, double pp, double knewds, double kspec = 0) {
+  Reduced r;
   r.S.NTEST = ntest;
   r.S.IFAIL = 2;
   r.S.S3IKGC = 2.0f;
@@ -140,9 +147,12 @@ report::TestRecord record(int ntest, double pp, double knewds, double kspec = 0)
 TEST(Model, StressesFromTheReportsKpaColumnsAndDataSets) {
   // KNEWDS above 0 after test 2 opens data set 2; the special apparatus
   // (KSPEC above 8) never reads another header.
-  const std::vector<report::TestRecord> recs = {record(1, 0.5, 0), record(2, 0.5, 1), record(3, 0, 0, 9),
-                                                record(4, 0, 1, 9), record(5, 0, 0, 9)};
-  const std::vector<TestModel> m = build_model(recs);
+  Results run;
+  for (const Reduced& r : {reduced(1, 0.5, 0), reduced(2, 0.5, 1), reduced(3, 0, 0, 9), reduced(4, 0, 1, 9),
+                           reduced(5, 0, 0, 9)}) {
+    record_test(run, {"TEST A   ", "", "  "}, r.S, r.R);
+  }
+  const std::vector<TestModel>& m = run.tests();
   ASSERT_EQ(m.size(), 5u);
   EXPECT_EQ(m[0].data_set, 1);
   EXPECT_EQ(m[1].data_set, 1);
@@ -234,7 +244,9 @@ TEST(Envelopes, NoFitWithoutTwoPointsOrAFrictionAngle) {
   EXPECT_EQ(f[0].reason, "slope of magnitude 1 or more in s'-t: no friction angle");
   EXPECT_EQ(f[2].reason, "slope M outside (-1.5, 3) in p'-q: no friction angle");
   EXPECT_NEAR(*f[2].M, 30, 1e-9);
-  const auto j = fit_json(f[2]);
+  const auto doc = nlohmann::json::parse(
+      text::capture([&](std::FILE* out) { return writers::write_fits_json(out, {f[2]}); }));
+  const auto& j = doc["fits"][0];
   EXPECT_TRUE(j["phi_deg"].is_null());
   EXPECT_TRUE(j["c_kpa"].is_null());
   EXPECT_EQ(j["reason"], f[2].reason);

@@ -121,6 +121,7 @@ TEST(TextEscape, CsvTextNeverAFormula) {
       {"@SUM(A1)", "'@SUM(A1)"},
       {"\tTAB", "'\tTAB"},
       {"\rCR", "\"'" + R + "CR\""},
+      {"=a,b", "\"'=a,b\""},
       {"CLAY -1", "CLAY -1"},
       {"", ""},
   };
