@@ -1,0 +1,189 @@
+// Every writer fed a small results model built by hand: no data file, no
+// reduction. Two tests of one data set, three readings each; the values that
+// two outputs show must be the same text in each.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <tinyxml2.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ags/from_model.hpp"
+#include "model/run.hpp"
+#include "text/out.hpp"
+#include "writers/charts.hpp"
+#include "writers/csv.hpp"
+#include "writers/index.hpp"
+#include "writers/json.hpp"
+#include "writers/page.hpp"
+
+namespace velmor::writers {
+namespace {
+
+using results::TestModel;
+
+// Test n at cell pressure 100 n kPa: q rises to its peak at reading 2, u
+// rises by 10 kPa a reading.
+TestModel hand_made(int n) {
+  TestModel m;
+  m.number = n;
+  m.titles = {"CLAY, " + std::to_string(n) + "00 kPa", "B-7 AT 6 M", ""};
+  m.data_form = "full";
+  m.report_form = "kPa table";
+  m.KPRINT = 7;
+  m.cell_pressure_kpa = 100.0 * n;
+  m.pore_pressures = true;
+  m.IFAIL = 2;
+  m.failure_reading = 2;
+  m.time_to_failure_h = 1.5f;
+  m.specimen_values = {{"D", "cm", 3.81f}, {"H", "cm", 7.62f}};
+  m.summary_values = {{"TCFAIL", "h", 1.5f}};
+  m.reading_count = 3;
+  for (const results::Heading& h : results::reading_headings()) m.readings.push_back({h.name, h.unit, {1, 2, 3}});
+  const double s3 = 100.0 * n - 50;
+  results::push_reading(m.series, 0, 0, s3, 0, 50);
+  results::push_reading(m.series, 2.5, -0.5, s3 - 10, 1.98246 * 100 * n, 60);
+  results::push_reading(m.series, 5, -1, s3 - 20, 150.0 * n, 70);
+  return m;
+}
+
+struct HandMade {
+  results::Results run;
+  HandMade() {
+    run.set_criteria({"deviator", "strain=5"});
+    run.add_test(hand_made(1));
+    run.add_test(hand_made(2));
+    run.set_envelope({{{1.0f, 2.0f}, {0.5f, 0.25f}}});
+    results::EnvelopePass p;
+    p.IPARRG = 2;
+    p.columns[0].COFCOR = 0.99f;
+    p.columns[0].PHILRG_deg = 28.5f;
+    p.columns[0].COHESN_kPa = 12.0f;
+    run.add_pass(p);
+  }
+};
+
+std::string json_text(const results::Results& run) {
+  return text::capture([&](std::FILE* f) { return write_json(f, run, "d.dat", "d.out"); });
+}
+
+std::string table(const results::Results& run, const std::string& name) {
+  for (const auto& [n, text] : csv_tables(run)) {
+    if (n == name) return text;
+  }
+  ADD_FAILURE() << name << " not written";
+  return {};
+}
+
+// Cell `column` (from 0) of line `row` (from 0) of a CSV text without quoted
+// commas.
+std::string cell(const std::string& csv, std::size_t row, std::size_t column) {
+  std::istringstream lines(csv);
+  std::string line;
+  for (std::size_t r = 0; r <= row; ++r) std::getline(lines, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::istringstream cells(line);
+  std::string c;
+  for (std::size_t k = 0; k <= column; ++k) std::getline(cells, c, ',');
+  return c;
+}
+
+TEST(Writers, JsonDocumentFromTheModel) {
+  HandMade h;
+  const std::string text = json_text(h.run);
+  const auto doc = nlohmann::json::parse(text);
+  ASSERT_EQ(doc["tests"].size(), 2u);
+  EXPECT_EQ(doc["tests"][1]["titles"][0], "CLAY, 200 kPa");
+  EXPECT_EQ(doc["tests"][0]["specimen"][0]["name"], "D");
+  EXPECT_EQ(doc["tests"][0]["failure_reading"], 2);
+  EXPECT_FALSE(doc["tests"][0].contains("ultimate_reading"));
+  EXPECT_EQ(doc["envelope"]["passes"][0]["columns"][0].size(), 3u);  // COFCOR, PHILRG, COHESN
+  EXPECT_EQ(doc["interpretation"]["criteria"], nlohmann::json({"deviator", "strain=5"}));
+  // q at failure of test 1 is the float nearest 198.246: its shortest text.
+  EXPECT_NE(text.find("\"q_kpa\": 198.246,"), std::string::npos);
+  EXPECT_EQ(doc["interpretation"]["tests"][0]["failure"]["deviator"]["reading"], 2);
+  // One data set and all tests, per criterion.
+  EXPECT_EQ(doc["interpretation"]["envelopes"].size(), 4u);
+}
+
+TEST(Writers, CsvTablesFromTheModel) {
+  HandMade h;
+  std::vector<std::string> names;
+  for (const auto& [name, text] : csv_tables(h.run)) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"readings-01.csv", "readings-02.csv", "readings.csv", "tests.csv",
+                                             "envelope-points.csv", "envelope-fits.csv", "failure.csv",
+                                             "strength.csv"}));
+  EXPECT_EQ(cell(table(h.run, "readings-02.csv"), 3, 0), "2");
+  EXPECT_EQ(cell(table(h.run, "readings-02.csv"), 3, 2), "3");
+  EXPECT_EQ(table(h.run, "envelope-points.csv"), "test,SIG1 [kPa],TAU1 [kPa],SIG2 [kPa],TAU2 [kPa]\r\n1,1,0.5,2,0.25\r\n");
+  // Values a pass did not compute stay empty.
+  EXPECT_EQ(cell(table(h.run, "envelope-fits.csv"), 1, 4), "");
+  EXPECT_EQ(cell(table(h.run, "envelope-fits.csv"), 1, 6), "28.5");
+  // Test 1 at 5 % strain is its last reading: flagged, not interpolated.
+  const std::string failure = table(h.run, "failure.csv");
+  EXPECT_EQ(cell(failure, 1, 7), "198.246");
+  EXPECT_EQ(cell(failure, 3, 2), "3");
+}
+
+TEST(Writers, OneValueOneTextInJsonFailureTableAndIndex) {
+  HandMade h;
+  const auto doc = nlohmann::json::parse(json_text(h.run));
+  const std::string failure = table(h.run, "failure.csv");
+  const std::string index = index_rows("d.dat", h.run, "");
+  for (std::size_t t = 0; t < 2; ++t) {
+    const auto& p = doc["interpretation"]["tests"][t]["failure"]["deviator"];
+    // failure.csv: σ3′ in column 5, q in column 7; index.csv: the cell
+    // pressure first, then strain, q, σ3′, σ1′ and u (a title with a comma
+    // is quoted, so count from the end).
+    std::string line;
+    std::istringstream lines(index);
+    for (std::size_t r = 0; r <= t; ++r) std::getline(lines, line);
+    std::vector<std::string> cells;
+    std::istringstream cs(line.substr(line.rfind('"') + 2));
+    for (std::string c; std::getline(cs, c, ',');) cells.push_back(c);
+    ASSERT_EQ(cells.size(), 9u) << line;
+    EXPECT_EQ(cells[3], cell(failure, t + 1, 7));  // q
+    EXPECT_EQ(cells[4], cell(failure, t + 1, 5));  // σ3′
+    EXPECT_EQ(cells[4], p["sigma3_eff_kpa"].dump());
+    EXPECT_EQ(cells[3], p["q_kpa"].dump());
+  }
+  EXPECT_EQ(index.substr(0, 25), "d.dat,1,\"CLAY, 100 kPa\",f");
+}
+
+TEST(Writers, PicturesAndPageAreWellFormedXml) {
+  HandMade h;
+  const auto pictures = writers::pictures(h.run);
+  // Three per test and seven for the data set.
+  ASSERT_EQ(pictures.size(), 13u);
+  EXPECT_EQ(pictures[0].first, "test-01-deviator.svg");
+  EXPECT_EQ(pictures.back().first, "set-1-mohr.svg");
+  for (const auto& [name, svg] : pictures) {
+    tinyxml2::XMLDocument d;
+    EXPECT_EQ(d.Parse(svg.c_str(), svg.size()), tinyxml2::XML_SUCCESS) << name;
+  }
+  const std::string page = html_page(h.run, "d.dat", " REPORT <1>\r\n");
+  tinyxml2::XMLDocument d;
+  EXPECT_EQ(d.Parse(page.c_str(), page.size()), tinyxml2::XML_SUCCESS);
+  EXPECT_NE(page.find("CLAY, 200 kPa"), std::string::npos);
+  EXPECT_NE(page.find("<pre> REPORT &lt;1&gt;\n</pre>"), std::string::npos);
+  // The specimen table reads the report's quantities by name.
+  EXPECT_NE(page.find("<td>3.810</td>"), std::string::npos);
+}
+
+TEST(Writers, AgsValuesFromTheModel) {
+  HandMade h;
+  h.run.set_criteria({"deviator"});
+  const ags::Export e = ags::from_model(h.run);
+  ASSERT_EQ(e.tests.size(), 2u);
+  EXPECT_FLOAT_EQ(e.tests[1].deviator_kPa, static_cast<float>(1.98246 * 200));
+  EXPECT_FLOAT_EQ(e.tests[1].cell_kPa, 200);
+  EXPECT_FLOAT_EQ(e.tests[0].strain_pct, 2.5f);
+  ASSERT_EQ(e.sets.size(), 1u);
+  EXPECT_EQ(e.sets[0].criterion, "deviator");
+}
+
+}  // namespace
+}  // namespace velmor::writers
