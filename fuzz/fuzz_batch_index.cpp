@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "writers/index.hpp"
-#include "model/run.hpp"
+#include "model/from_state.hpp"
 #include "fuzz/oracle.hpp"
 
 namespace {
@@ -96,10 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (velmor::Column* c : {&R.AXSTRN, &R.DEVKPA, &R.SIG3EF, &R.SIG1EF, &R.PPKPA}) {
       if (S.IFAIL >= 1) (*c)(S.IFAIL) = in.ConsumeFloatingPoint<float>();
     }
-    results.add_test(titles, S, R);
+    velmor::results::record_test(results, titles, S, R);
   }
 
-  const std::string csv = velmor::batch::kIndexHeader + velmor::batch::index_rows(file, results, error);
+  const std::string csv = velmor::writers::kIndexHeader + velmor::writers::index_rows(file, results, error);
   require(fuzz::valid_utf8(csv));
   const std::vector<Record> records = parse_csv(csv);
   require(records.size() == 1 + static_cast<std::size_t>(tests) + (error.empty() ? 0 : 1));

@@ -13,6 +13,9 @@
 #include "notation/sinks.hpp"
 #include "fuzz/oracle.hpp"
 #include "writers/charts.hpp"
+#include "writers/csv.hpp"
+#include "writers/json.hpp"
+#include "writers/page.hpp"
 #include "model/run.hpp"
 #include "text/decode.hpp"
 
@@ -49,14 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char* buf = nullptr;
   std::size_t len = 0;
   std::FILE* f = open_memstream(&buf, &len);
-  require(results.write_json(f, "fuzz.dat", "fuzz.out"));
+  require(velmor::writers::write_json(f, results, "fuzz.dat", "fuzz.out"));
   std::fclose(f);
   const std::string json(buf, len);
   std::free(buf);
   require(fuzz::json_accepted(json));
-  for (const auto& [name, table] : results.csv_tables()) require(fuzz::valid_utf8(table));
-  for (const auto& [name, svg] : velmor::report::pictures(results)) require_xml(svg);
-  const std::string html = velmor::report::html_page(results, "fuzz.dat", out.text);
+  for (const auto& [name, table] : velmor::writers::csv_tables(results)) require(fuzz::valid_utf8(table));
+  for (const auto& [name, svg] : velmor::writers::pictures(results)) require_xml(svg);
+  const std::string html = velmor::writers::html_page(results, "fuzz.dat", out.text);
   require_xml(std::string_view(html).substr(html.find("<html")));
   return 0;
 }

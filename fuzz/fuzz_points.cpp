@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/evaluation.hpp"
+#include "fuzz/oracle.hpp"
+#include "model/fits.hpp"
 #include "model/points.hpp"
+#include "text/out.hpp"
+#include "writers/json.hpp"
 
 namespace {
 
@@ -15,8 +18,9 @@ void check(const std::vector<velmor::results::Point>& points) {
   for (const velmor::results::Fit& f : velmor::results::fit_envelopes(points)) {
     if (f.phi_deg && !(std::abs(*f.phi_deg) < 90)) std::abort();
     if (f.M && !std::isfinite(*f.M)) std::abort();
-    // Not finite values become null: the document never holds NaN.
-    if (velmor::results::fit_json(f).dump().find("NaN") != std::string::npos) std::abort();
+    // Not finite values become null: the document is always JSON.
+    const std::string doc = velmor::text::capture([&](std::FILE* out) { return velmor::writers::write_fits_json(out, {f}); });
+    if (!fuzz::json_accepted(doc)) std::abort();
   }
 }
 
