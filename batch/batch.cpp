@@ -17,6 +17,7 @@
 #include "core/errors.hpp"
 #include "writers/index.hpp"
 #include "control/session.hpp"
+#include "output/plan.hpp"
 #include "model/run.hpp"
 
 namespace velmor::batch {
@@ -253,15 +254,14 @@ int run(const Options& opt, std::FILE* err) {
     index_text += j.rows;
   }
   if (failed > 0) status = 1;
-  {
-    std::FILE* f = std::fopen(index.c_str(), "wb");
-    bool ok = f != nullptr && std::fwrite(index_text.data(), 1, index_text.size(), f) == index_text.size();
-    if (f != nullptr && std::fclose(f) != 0) ok = false;
-    if (!ok) {
-      std::fprintf(err, "velmor3: error (%d): cannot write %s\n",
-                   static_cast<int>(ErrorCode::write_failed), index.c_str());
-      status = 1;
-    }
+  // Written like every other output: whole, beside the old one, then
+  // renamed into place; without --overwrite never over a file that appeared
+  // while the batch ran.
+  output::Plan plan;
+  plan.files.push_back({index, "index", output::text_writer(std::move(index_text))});
+  if (auto refusal = output::write(plan, opt.overwrite)) {
+    std::fputs(refusal->message.c_str(), err);
+    status = 1;
   }
 
   const double seconds =

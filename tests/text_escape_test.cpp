@@ -2,6 +2,7 @@
 // helper makes any bytes safe for its output.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -144,6 +145,23 @@ TEST(TextEscape, Utf8ValidAndShorten) {
   EXPECT_EQ(shorten("ÜÜÜÜÜ", 4), "Ü...");
   EXPECT_EQ(shorten("ÜÜÜÜ", 4), "ÜÜÜÜ");
   EXPECT_EQ(shorten("ABC", 4), "ABC");
+}
+
+// is_utf8 is the predicate of utf8_valid: true exactly when utf8_valid
+// leaves the text as it is, at any offset of an ASCII run around a sequence.
+TEST(TextEscape, IsUtf8WhenUtf8ValidKeepsTheText) {
+  EXPECT_TRUE(is_utf8(""));
+  EXPECT_TRUE(is_utf8("PR\xC3\x9C" "FUNG"));
+  EXPECT_FALSE(is_utf8("PR\xDC" "FUNG"));
+  std::mt19937 gen(25);
+  const std::string pieces[] = {"A", "\xC3\x9C", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xC0\xAF",
+                                "\xE2\x82", "\x80", "\xFF", "\xF4\x90\x80\x80"};
+  std::uniform_int_distribution<int> pick(0, 9), ascii_run(0, 20);
+  for (int k = 0; k < 20000; ++k) {
+    std::string s(static_cast<std::size_t>(ascii_run(gen)), 'x');
+    for (int n = pick(gen) % 4; n >= 0; --n) s += pieces[pick(gen)] + std::string(static_cast<std::size_t>(ascii_run(gen)), 'y');
+    ASSERT_EQ(is_utf8(s), utf8_valid(s) == s) << k;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "text/decode.hpp"
 
+#include "text/escape.hpp"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -28,23 +30,6 @@ class Converter {
   iconv_t cd_;
 };
 
-// 64 bytes at a time: a data logger's file is megabytes of ASCII.
-bool ascii(std::string_view s) {
-  std::size_t i = 0;
-  for (; i + 64 <= s.size(); i += 64) {
-    std::uint64_t any = 0;
-    for (std::size_t k = 0; k < 64; k += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, s.data() + i + k, 8);
-      any |= w;
-    }
-    if ((any & 0x8080808080808080ULL) != 0) return false;
-  }
-  for (; i < s.size(); ++i) {
-    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -163,7 +148,7 @@ Decoded decode(std::string_view bytes, const std::string& encoding) {
 }
 
 std::string detected_encoding(std::string_view content) {
-  if (ascii(content) || decode(content, "UTF-8").bad.empty()) return "utf-8";
+  if (is_utf8(content)) return "utf-8";
   return "windows-1252";
 }
 

@@ -1,6 +1,8 @@
 #include "text/escape.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 
 namespace velmor::text {
@@ -28,52 +30,78 @@ void each_char(std::string_view s, F&& f) {
 
 bool control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF):
+// the lead byte fixes the length and the range of the second byte. The
+// length of the sequence at `i` when it is whole and valid, else 0 with
+// `good` the bytes of its maximal valid start (at least 1).
+std::size_t sequence_at(std::string_view s, std::size_t i, std::size_t& good) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  const unsigned char lead = b(0);
+  good = 1;
+  if (lead < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  while (good < n && i + good < s.size()) {
+    const unsigned char c = b(good);
+    const bool ok = good == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
+    if (!ok) break;
+    ++good;
+  }
+  return good == n ? n : 0;
+}
+
+// The bytes of `s` from `i` on that are valid UTF-8, 8 ASCII bytes at a
+// time where it can: a data logger's file is megabytes of ASCII.
+std::size_t valid_from(std::string_view s, std::size_t i) {
+  while (i < s.size()) {
+    if (i + 8 <= s.size()) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      if ((w & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    std::size_t good = 0;
+    const std::size_t n = sequence_at(s, i, good);
+    if (n == 0) return i;
+    i += n;
+  }
+  return i;
+}
+
 }  // namespace
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF):
-// the lead byte fixes the length and the range of the second byte; each
-// maximal part of a sequence that breaks off becomes one U+FFFD, as Unicode
-// recommends, so that a reader of any strictness sees the same text.
+bool is_utf8(std::string_view s) { return valid_from(s, 0) == s.size(); }
+
+// Each maximal part of a sequence that breaks off becomes one U+FFFD, as
+// Unicode recommends, so that a reader of any strictness sees the same text.
 std::string utf8_valid(std::string_view s) {
   std::string o;
   o.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    const unsigned char lead = b(0);
-    if (lead < 0x80) {
-      o += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    std::size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      n = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      n = 3;
-      if (lead == 0xE0) lo = 0xA0;
-      if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      n = 4;
-      if (lead == 0xF0) lo = 0x90;
-      if (lead == 0xF4) hi = 0x8F;
-    }
-    std::size_t good = n == 0 ? 0 : 1;
-    while (good > 0 && good < n && i + good < s.size()) {
-      const unsigned char c = b(good);
-      const bool ok = good == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
-      if (!ok) break;
-      ++good;
-    }
-    if (n != 0 && good == n) {
-      o.append(s.substr(i, n));
-      i += n;
-    } else {
-      o += kReplacement;
-      i += std::max<std::size_t>(good, 1);
-    }
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t end = valid_from(s, i);
+    o.append(s.substr(i, end - i));
+    if (end == s.size()) return o;
+    std::size_t good = 0;
+    sequence_at(s, end, good);
+    o += kReplacement;
+    i = end + good;
   }
-  return o;
 }
 
 std::string xml_text(std::string_view s) {

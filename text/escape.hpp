@@ -13,6 +13,9 @@ namespace velmor::text {
 //   utf8_valid("PR\xC3\x9C" "FUNG") -> "PRÜFUNG"
 //   utf8_valid("PR\xDC" "FUNG")     -> "PR\uFFFDFUNG"
 std::string utf8_valid(std::string_view s);
+// Whether `s` is valid UTF-8 already (utf8_valid would leave it as it is).
+//   is_utf8("PR\xC3\x9C" "FUNG") -> true    is_utf8("PR\xDC" "FUNG") -> false
+bool is_utf8(std::string_view s);
 
 // Character data or an attribute value of XML (the HTML page and the SVG
 // pictures): & < > " ' as references; control characters other than tab and
