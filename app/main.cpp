@@ -28,7 +28,7 @@
 #include "batch/batch.hpp"
 #include "control/envelope_command.hpp"
 #include "core/guard.hpp"
-#include "control/session.hpp"
+#include "control/run.hpp"
 #include "model/criteria.hpp"
 #include "text/decode.hpp"
 

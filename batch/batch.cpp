@@ -16,7 +16,7 @@
 
 #include "core/errors.hpp"
 #include "writers/index.hpp"
-#include "control/session.hpp"
+#include "control/run.hpp"
 #include "output/plan.hpp"
 #include "model/run.hpp"
 

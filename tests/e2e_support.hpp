@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "control/session.hpp"
+#include "control/run.hpp"
 #include "model/run.hpp"
 
 namespace velmor::e2e {

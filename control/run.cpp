@@ -1,4 +1,4 @@
-#include "control/session.hpp"
+#include "control/run.hpp"
 
 #include <fcntl.h>
 #include <sys/mman.h>
