@@ -28,6 +28,8 @@
 #include "batch/batch.hpp"
 #include "control/envelope_command.hpp"
 #include "core/guard.hpp"
+#include "control/check.hpp"
+#include "control/dialogue.hpp"
 #include "control/run.hpp"
 #include "model/criteria.hpp"
 #include "text/decode.hpp"

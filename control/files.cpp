@@ -1,0 +1,126 @@
+#include "control/files.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/errors.hpp"
+
+namespace velmor::control {
+
+std::string where(int unit, const std::string& name) {
+  return "unit " + std::to_string(unit) + ", file " + name;
+}
+
+[[noreturn]] void open_failed(int err, int unit, const std::string& name) {
+  switch (err) {
+    case ENOENT:
+      if (unit == kDataUnit) throw RunError(ErrorCode::file_not_found, "file not found, " + where(unit, name));
+      throw RunError(ErrorCode::open_failed,
+                     "cannot create file (no such folder), " + where(unit, name));
+    case EEXIST:
+      throw RunError(ErrorCode::cannot_overwrite, "cannot overwrite existing file, " + where(unit, name));
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      throw RunError(ErrorCode::permission_denied,
+                     "permission to access file denied, " + where(unit, name));
+    case EISDIR:
+      throw RunError(ErrorCode::open_failed, "file is a directory, " + where(unit, name));
+    default:
+      throw RunError(ErrorCode::open_failed, "cannot open file, " + where(unit, name) + ": " +
+                                                 std::strerror(err));
+  }
+}
+
+// Reads the rest of fd onto the end of `content`.
+void read_rest(int fd, const std::string& name, std::string& content) {
+  std::size_t used = content.size();
+  for (;;) {
+    if (used == content.size()) content.resize(used < 65536 ? 65536 : 2 * used);
+    const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      if (err == EISDIR) open_failed(EISDIR, kDataUnit, name);
+      throw RunError(ErrorCode::open_failed, "error reading file, " + where(kDataUnit, name) + ": " +
+                                                 std::strerror(err));
+    }
+    used += static_cast<std::size_t>(n);
+  }
+  content.resize(used);
+}
+
+// The data file opened for reading, with its status; it must exist and not
+// be a folder.
+int open_data_file(const std::string& name, struct stat& st) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) open_failed(errno, kDataUnit, name);
+  st = {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    open_failed(EISDIR, kDataUnit, name);
+  }
+  return fd;
+}
+
+// The whole data file; it must exist and be a readable regular file.
+std::string read_data_file(const std::string& name) {
+  struct stat st {};
+  const int fd = open_data_file(name, st);
+  std::string content;
+  read_rest(fd, name, content);
+  ::close(fd);
+  return content;
+}
+
+// The data file as the lines of a run. A regular file is read into memory
+// obtained for it whole and already backed by pages (MAP_POPULATE): touching
+// fresh pages one by one cost more than reading the file. The file is read,
+// not mapped, so that a file cut short meanwhile cannot fault.
+LineSource data_lines(const std::string& name) {
+  struct stat st {};
+  const int fd = open_data_file(name, st);
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    // One byte more than the size, to see the end with the buffer not full.
+    const auto room = static_cast<std::size_t>(st.st_size) + 1;
+    void* mem = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                       -1, 0);
+    if (mem != MAP_FAILED) {
+      std::shared_ptr<const void> keep(mem, [room](const void* p) { ::munmap(const_cast<void*>(p), room); });
+      char* buf = static_cast<char*>(mem);
+      std::size_t used = 0;
+      while (used < room) {
+        const ssize_t n = ::read(fd, buf + used, room - used);
+        if (n == 0) break;
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          used = room;  // the general path below reports the error
+          break;
+        }
+        used += static_cast<std::size_t>(n);
+      }
+      if (used < room) {
+        ::close(fd);
+        return LineSource(std::move(keep), std::string_view(buf, used), kDataUnit, name);
+      }
+      // The file grew meanwhile (or failed): read it whole from the start.
+      if (::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return LineSource(read_data_file(name), kDataUnit, name);
+      }
+    }
+  }
+  std::string content;
+  read_rest(fd, name, content);
+  ::close(fd);
+  return LineSource(std::move(content), kDataUnit, name);
+}
+
+}  // namespace velmor::control

@@ -1,0 +1,31 @@
+// The files of a run by their units: the data file (unit 5) read whole, and
+// the errors of opening a file, worded as the run reports them.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "notation/layout.hpp"
+
+namespace velmor::control {
+
+inline constexpr int kDataUnit = 5;
+
+// "unit 5, file NAME"
+std::string where(int unit, const std::string& name);
+
+// Throws the RunError of a failed open of `name` on `unit` (errno `err`).
+[[noreturn]] void open_failed(int err, int unit, const std::string& name);
+
+// The data file opened for reading, with its status; it must exist and not
+// be a folder. Throws RunError.
+int open_data_file(const std::string& name, struct stat& st);
+
+// The whole data file; it must exist and be a readable regular file.
+std::string read_data_file(const std::string& name);
+
+// The data file as the lines of a run.
+LineSource data_lines(const std::string& name);
+
+}  // namespace velmor::control
