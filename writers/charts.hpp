@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/run.hpp"
+#include "writers/chart.hpp"
 
 namespace velmor::text {
 class Out;
@@ -26,29 +27,6 @@ namespace velmor::writers {
 
 // One picture: file name (without folder) and SVG text.
 using Picture = std::pair<std::string, std::string>;
-
-struct LineStyle {
-  const char* colour;
-  const char* dash;  // SVG stroke-dasharray; empty: solid
-};
-
-// The style of the test at `position` in the run (from 0).
-LineStyle test_style(std::size_t position);
-// The style of the k-th fitted line of a picture.
-LineStyle fit_style(std::size_t k);
-
-// Indices of the points of a curve drawn: every point, or at most
-// `max_points` evenly spread, always with the first, the last, the largest y
-// and every index in `keep`.
-std::vector<std::size_t> thinned(const std::vector<double>& x, const std::vector<double>& y,
-                                 const std::vector<std::size_t>& keep, std::size_t max_points);
-
-// Axis ticks from `from` to `to` (within a rounding error) every `step`,
-// at most 200, stopping where the next tick would not move:
-//   ticks(0, 10, 2)      -> 0 2 4 6 8 10
-//   ticks(1e30, 1e30, 1) -> 1e30          (the step is lost against the value)
-//   ticks(0, 1e30, 1)    -> 0 1 ... 199
-std::vector<double> ticks(double from, double to, double step);
 
 // The tests of each data set, by their position in the run.
 std::map<int, std::vector<std::size_t>> data_sets(const results::Evaluation& e);
