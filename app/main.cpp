@@ -192,5 +192,5 @@ int main(int argc, char** argv) {
   // the run reports (exit status 1), instead of ending the process.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  return velmor::control::guarded(stderr, "velmor3 stopped", [&] { return run(argc, argv); });
+  return velmor::guarded(stderr, "velmor3 stopped", [&] { return run(argc, argv); });
 }

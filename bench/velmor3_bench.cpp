@@ -15,8 +15,8 @@
 namespace {
 
 void run_once(const std::shared_ptr<const std::string>& data, std::string& report) {
-  velmor::control::LineSource src(data, *data, 5, "bench.dat");
-  velmor::control::StringSink out;
+  velmor::notation::LineSource src(data, *data, 5, "bench.dat");
+  velmor::notation::StringSink out;
   // The report's string from the previous run, so that its memory is not
   // grown from nothing again on every run.
   out.text.swap(report);
@@ -51,18 +51,18 @@ void BM_WholeRun(benchmark::State& state) {
 // decimals) with values of the magnitudes the tables hold. Counter: values
 // formatted per second.
 void BM_FormatValues(benchmark::State& state) {
-  const velmor::control::Layout row("(F7.2,F9.1,F7.2,F9.3,F7.1,3F7.1,F7.3,F9.3,3F8.3,F9.2,F7.2,F7.3)");
+  const velmor::notation::Layout row("(F7.2,F9.1,F7.2,F9.3,F7.1,3F7.1,F7.3,F9.3,3F8.3,F9.2,F7.2,F7.3)");
   std::mt19937 rng(16);
   std::uniform_real_distribution<float> mag(-500.0f, 500.0f);
-  std::vector<std::vector<velmor::control::OutItem>> rows(256);
+  std::vector<std::vector<velmor::notation::OutItem>> rows(256);
   for (auto& r : rows) {
     for (int k = 0; k < 16; ++k) r.emplace_back(mag(rng) / static_cast<float>(1 << (k % 6)));
   }
-  velmor::control::StringSink out;
+  velmor::notation::StringSink out;
   std::size_t i = 0;
   for (auto _ : state) {
     if (out.text.size() > (1u << 20)) out.text.clear();
-    velmor::control::write(out, row, rows[i++ % rows.size()]);
+    velmor::notation::write(out, row, rows[i++ % rows.size()]);
   }
   benchmark::DoNotOptimize(out.text.data());
   state.counters["values/s"] =
@@ -78,12 +78,12 @@ void BM_ReadFields(benchmark::State& state) {
   std::size_t pos = data.size();
   for (int k = 0; k <= 1000; ++k) pos = data.rfind('\n', pos - 1);
   lines = data.substr(pos + 1);
-  const velmor::control::Layout layout("(8F4.0,4F8.0)");  // the full-form reading
+  const velmor::notation::Layout layout("(8F4.0,4F8.0)");  // the full-form reading
   std::array<velmor::Real, 12> v{};
-  std::vector<velmor::control::InItem> items(v.begin(), v.end());
+  std::vector<velmor::notation::InItem> items(v.begin(), v.end());
   for (auto _ : state) {
-    velmor::control::LineSource src(lines, 5, "bench.dat");
-    for (int r = 0; r < 1000; ++r) velmor::control::read(src, layout, items);
+    velmor::notation::LineSource src(lines, 5, "bench.dat");
+    for (int r = 0; r < 1000; ++r) velmor::notation::read(src, layout, items);
     benchmark::DoNotOptimize(v.data());
   }
   state.counters["fields/s"] =

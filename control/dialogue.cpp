@@ -8,6 +8,11 @@
 #include "notation/sinks.hpp"
 
 namespace velmor::control {
+
+using notation::ConsoleSink;
+using notation::Layout;
+using notation::RecordSink;
+using notation::write;
 namespace {
 
 // Writes one record of the banner: a star at positions 5 and 74 with the

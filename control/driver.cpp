@@ -13,6 +13,9 @@
 #include "specimen/initial_state.hpp"
 
 namespace velmor::control {
+
+using notation::LineSource;
+using notation::RecordSink;
 namespace {
 
 enum class Next { header, full_test, special_test, short_test, end_of_data };

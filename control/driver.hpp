@@ -26,6 +26,6 @@ struct Run {
 // Everything after the files are connected: run header, data sets, tests,
 // envelope fits. S.INFILE and S.OUTFIL hold the names for the run header.
 // Throws RunError when a record cannot be read; what was written stays.
-void run_data(LineSource& data, RecordSink& report, Run& run);
+void run_data(notation::LineSource& data, notation::RecordSink& report, Run& run);
 
 }  // namespace velmor::control

@@ -12,6 +12,8 @@
 
 namespace velmor::control {
 
+using notation::LineSource;
+
 std::string where(int unit, const std::string& name) {
   return "unit " + std::to_string(unit) + ", file " + name;
 }

@@ -26,6 +26,6 @@ int open_data_file(const std::string& name, struct stat& st);
 std::string read_data_file(const std::string& name);
 
 // The data file as the lines of a run.
-LineSource data_lines(const std::string& name);
+notation::LineSource data_lines(const std::string& name);
 
 }  // namespace velmor::control

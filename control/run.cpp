@@ -20,6 +20,12 @@
 #include "text/decode.hpp"
 
 namespace velmor::control {
+
+using notation::FileSink;
+using notation::LineSource;
+using notation::RecordSink;
+using notation::StringSink;
+using notation::write;
 namespace {
 
 // Says which side outputs hold only the tests reduced before a run-ending

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-namespace velmor::control {
+namespace velmor {
 
 // The message for a failed step:
 //   failure_message("writing r.json", "bad alloc") -> "velmor3: error: writing r.json: bad alloc\n"
@@ -34,4 +34,4 @@ int guarded(std::FILE* err, const std::string& what_failed, F&& f) noexcept {
   return 1;
 }
 
-}  // namespace velmor::control
+}  // namespace velmor

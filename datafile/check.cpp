@@ -12,7 +12,7 @@
 namespace velmor::datafile {
 namespace {
 
-using control::LineSource;
+using notation::LineSource;
 
 std::string number(double v) {
   std::ostringstream s;
@@ -67,11 +67,11 @@ class Checker {
   // fields. Returns the number of the record's first line.
   int read(const Record& rec, std::vector<Real>& values, bool end_branch = false, bool* eof = nullptr) {
     values.assign(rec.fields.size(), Real{});
-    std::vector<control::InItem> items(values.begin(), values.end());
-    std::vector<control::BadField> bad;
+    std::vector<notation::InItem> items(values.begin(), values.end());
+    std::vector<notation::BadField> bad;
     const int first = src_.line_number() + 1;
-    const auto st = control::read(src_, layout_of(rec), items, end_branch, &bad);
-    if (eof != nullptr) *eof = st == control::ReadStatus::end_of_file;
+    const auto st = notation::read(src_, layout_of(rec), items, end_branch, &bad);
+    if (eof != nullptr) *eof = st == notation::ReadStatus::end_of_file;
     for (const auto& b : bad) {
       const Field& f = rec.fields[b.item];
       error(name_ + ":" + std::to_string(b.line) + ":" + std::to_string(b.first_col) + "-" +
@@ -150,11 +150,11 @@ class Checker {
       int title_line = src_.line_number() + 1;
       bool eof = false;
       for (; titles < 3; ++titles) {
-        static const control::Layout title(title_layout);
+        static const notation::Layout title(title_layout);
         std::string t(80, ' ');
-        std::vector<control::InItem> words;
+        std::vector<notation::InItem> words;
         for (std::size_t k = 0; k < 20; ++k) words.emplace_back(std::span<char>(t.data() + 4 * k, 4));
-        if (control::read(src_, title, words, true) == control::ReadStatus::end_of_file) {
+        if (notation::read(src_, title, words, true) == notation::ReadStatus::end_of_file) {
           eof = true;
           break;
         }
@@ -211,7 +211,7 @@ class Checker {
           Real a = 0, b = 0;
           std::array<Real*, 2> two{&a, &b};
           try {
-            control::read_free(src_, two);
+            notation::read_free(src_, two);
           } catch (const RunError& e) {
             if (e.code() != ErrorCode::free_format) throw;
             error(name_ + ": " + trim(e.detail()) + ": free-format reading " + std::to_string(i) +

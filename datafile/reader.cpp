@@ -9,34 +9,34 @@ namespace {
 // One record read; a character that no number holds ends the run with the
 // place of the field and its name, e.g.
 //   "  line 6, columns 9-16: \"    1.2x\" (PRCNEW, short-form specimen record, field 2)"
-void read_fields(control::LineSource& src, const Record& rec, std::span<const control::InItem> items) {
-  std::vector<control::BadField> bad;
+void read_fields(notation::LineSource& src, const Record& rec, std::span<const notation::InItem> items) {
+  std::vector<notation::BadField> bad;
   try {
-    control::read(src, layout_of(rec), items, false, &bad);
+    notation::read(src, layout_of(rec), items, false, &bad);
   } catch (const RunError& e) {
     if (bad.empty() || e.code() != ErrorCode::end_of_file) throw;
   }
   if (bad.empty()) return;
-  const control::BadField& b = bad.front();
+  const notation::BadField& b = bad.front();
   throw RunError(ErrorCode::conversion,
                  "input conversion error, unit " + std::to_string(src.unit()) + ", file " + src.name(),
-                 control::describe(b) + " (" + std::string(rec.fields[b.item].name) + ", " +
+                 notation::describe(b) + " (" + std::string(rec.fields[b.item].name) + ", " +
                      std::string(rec.name) + ", field " + std::to_string(b.item + 1) + ")");
 }
 
 }  // namespace
 
-void read_record(control::LineSource& src, const Record& rec, TestState& S) {
-  std::vector<control::InItem> list;
+void read_record(notation::LineSource& src, const Record& rec, TestState& S) {
+  std::vector<notation::InItem> list;
   list.reserve(rec.fields.size());
   for (const Field& f : rec.fields) list.emplace_back(S.*(f.scalar));
   read_fields(src, rec, list);
 }
 
-bool read_title(control::LineSource& src, TestState& S) {
-  static const control::Layout layout(title_layout);
+bool read_title(notation::LineSource& src, TestState& S) {
+  static const notation::Layout layout(title_layout);
   S.TITLE.assign(80, ' ');
-  std::array<control::InItem, 20> words{
+  std::array<notation::InItem, 20> words{
       std::span<char>(S.TITLE.data() + 0, 4),  std::span<char>(S.TITLE.data() + 4, 4),
       std::span<char>(S.TITLE.data() + 8, 4),  std::span<char>(S.TITLE.data() + 12, 4),
       std::span<char>(S.TITLE.data() + 16, 4), std::span<char>(S.TITLE.data() + 20, 4),
@@ -47,11 +47,11 @@ bool read_title(control::LineSource& src, TestState& S) {
       std::span<char>(S.TITLE.data() + 56, 4), std::span<char>(S.TITLE.data() + 60, 4),
       std::span<char>(S.TITLE.data() + 64, 4), std::span<char>(S.TITLE.data() + 68, 4),
       std::span<char>(S.TITLE.data() + 72, 4), std::span<char>(S.TITLE.data() + 76, 4)};
-  return control::read(src, layout, std::span<const control::InItem>(words), true) ==
-         control::ReadStatus::ok;
+  return notation::read(src, layout, std::span<const notation::InItem>(words), true) ==
+         notation::ReadStatus::ok;
 }
 
-void read_readings(control::LineSource& src, TestState& S, ReadingTable& R) {
+void read_readings(notation::LineSource& src, TestState& S, ReadingTable& R) {
   // Counts truncate toward zero and saturate: RNREAD 24.9 gives 24 readings
   // and a seating range of 19; a huge RNREAD simply meets the end of the file.
   S.NREAD = trunc_count(S.RNREAD);
@@ -74,11 +74,11 @@ void read_readings(control::LineSource& src, TestState& S, ReadingTable& R) {
     row.fill(Real{});
     if (free_format) {
       std::array<Real*, 2> targets{&row[0], &row[1]};
-      control::read_free(src, targets);
+      notation::read_free(src, targets);
     } else {
-      std::array<control::InItem, 12> items{row[0], row[1], row[2], row[3], row[4],  row[5],
+      std::array<notation::InItem, 12> items{row[0], row[1], row[2], row[3], row[4],  row[5],
                                             row[6], row[7], row[8], row[9], row[10], row[11]};
-      read_fields(src, rec, std::span<const control::InItem>(items.data(), nf));
+      read_fields(src, rec, std::span<const notation::InItem>(items.data(), nf));
     }
     values.insert(values.end(), row.begin(), row.begin() + static_cast<std::ptrdiff_t>(nf));
     ++count;

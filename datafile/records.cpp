@@ -242,13 +242,13 @@ const Record& free_reading() { return kRecords[13]; }
 
 std::span<const Record* const> all_records() { return kAll; }
 
-const control::Layout& layout_of(const Record& rec) {
+const notation::Layout& layout_of(const Record& rec) {
   // One parsed layout per distinct layout text, made on first use.
   static const auto layouts = [] {
-    std::map<std::string_view, std::unique_ptr<control::Layout>> m;
+    std::map<std::string_view, std::unique_ptr<notation::Layout>> m;
     for (const Record* r : kAll) {
       if (r->layout.front() == '(' && !m.count(r->layout)) {
-        m.emplace(r->layout, std::make_unique<control::Layout>(r->layout));
+        m.emplace(r->layout, std::make_unique<notation::Layout>(r->layout));
       }
     }
     return m;

@@ -49,6 +49,6 @@ inline constexpr std::string_view title_layout = "(20A4)";
 std::span<const Record* const> all_records();
 
 // The parsed layout of a record (parsed once).
-const control::Layout& layout_of(const Record& rec);
+const notation::Layout& layout_of(const Record& rec);
 
 }  // namespace velmor::datafile

@@ -9,9 +9,9 @@
 
 namespace velmor::envelope {
 
-using control::Layout;
-using control::OutItem;
-using control::write;
+using notation::Layout;
+using notation::OutItem;
+using notation::write;
 
 namespace {
 
@@ -38,13 +38,13 @@ double round_sigtop(double sigtop) {
                                                    std::numeric_limits<int>::max()));
 }
 
-void write_items(control::RecordSink& out, const Layout& L, const std::vector<OutItem>& items) {
+void write_items(notation::RecordSink& out, const Layout& L, const std::vector<OutItem>& items) {
   write(out, L, std::span<const OutItem>(items));
 }
 
 }  // namespace
 
-void write_envelope_report(control::RecordSink& out, TestState& S, const Table& SIG,
+void write_envelope_report(notation::RecordSink& out, TestState& S, const Table& SIG,
                            const Table& TAU, int N, int NCOL) {
   S.SIGTOP = round_sigtop(S.SIGTOP);
   const Real STEP = S.SIGTOP / 5;

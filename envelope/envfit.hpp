@@ -17,13 +17,13 @@ using Table = std::vector<std::array<Real, 2>>;
 // Fits rows 1..N (Table rows 0..N-1) of NCOL columns, then writes the envelope
 // report. KFIT (7 linear pass, 8 power-curve pass), IPARRG, KPRINT and SIGTOP
 // come from S; the results are kept in S.
-void envfit(control::RecordSink& out, TestState& S, const Table& SIG, const Table& TAU, int N,
+void envfit(notation::RecordSink& out, TestState& S, const Table& SIG, const Table& TAU, int N,
             int NCOL);
 
 // The fits alone (no report).
 void fit_envelopes(TestState& S, const Table& SIG, const Table& TAU, int N, int NCOL);
 // The report alone (after fit_envelopes), including the strength table.
-void write_envelope_report(control::RecordSink& out, TestState& S, const Table& SIG,
+void write_envelope_report(notation::RecordSink& out, TestState& S, const Table& SIG,
                            const Table& TAU, int N, int NCOL);
 
 }  // namespace velmor::envelope

@@ -76,7 +76,7 @@ void fit_envelopes(TestState& S, const Table& SIG, const Table& TAU, int N, int 
   }
 }
 
-void envfit(control::RecordSink& out, TestState& S, const Table& SIG, const Table& TAU, int N,
+void envfit(notation::RecordSink& out, TestState& S, const Table& SIG, const Table& TAU, int N,
             int NCOL) {
   fit_envelopes(S, SIG, TAU, N, NCOL);
   write_envelope_report(out, S, SIG, TAU, N, NCOL);

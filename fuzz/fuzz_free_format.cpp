@@ -8,11 +8,11 @@
 #include "notation/layout.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  velmor::control::LineSource src(std::string(reinterpret_cast<const char*>(data), size), 5, "fuzz");
+  velmor::notation::LineSource src(std::string(reinterpret_cast<const char*>(data), size), 5, "fuzz");
   velmor::Real a, b;
   std::array<velmor::Real*, 2> items{&a, &b};
   try {
-    for (int i = 0; i < 64; ++i) velmor::control::read_free(src, items);
+    for (int i = 0; i < 64; ++i) velmor::notation::read_free(src, items);
   } catch (const velmor::RunError&) {
   }
   return 0;

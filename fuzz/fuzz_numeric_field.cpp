@@ -9,6 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   float v = 0.0f;
   const std::string_view field(reinterpret_cast<const char*>(data), size);
-  if (velmor::control::parse_numeric_field(field, v) && !std::isfinite(v)) __builtin_trap();
+  if (velmor::notation::parse_numeric_field(field, v) && !std::isfinite(v)) __builtin_trap();
   return 0;
 }

@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The detected encoding, and now and then a named one, multi-byte included.
   const char* named[] = {"cp437", "utf-8", "UTF-16LE", "SHIFT_JIS"};
   results.set_encoding(size % 5 == 4 ? velmor::text::detected_encoding(content) : named[size % 5 % 4]);
-  velmor::control::LineSource src(content, 5, "fuzz.dat");
-  velmor::control::StringSink out;
+  velmor::notation::LineSource src(content, 5, "fuzz.dat");
+  velmor::notation::StringSink out;
   auto run = std::make_unique<velmor::control::Run>();
   run->S.INFILE = "fuzz.dat    ";
   run->S.OUTFIL = "fuzz.out    ";

@@ -10,8 +10,8 @@
 #include "notation/sinks.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  velmor::control::LineSource src(std::string(reinterpret_cast<const char*>(data), size), 5, "fuzz.dat");
-  velmor::control::StringSink out;
+  velmor::notation::LineSource src(std::string(reinterpret_cast<const char*>(data), size), 5, "fuzz.dat");
+  velmor::notation::StringSink out;
   auto run = std::make_unique<velmor::control::Run>();
   run->S.INFILE = "fuzz.dat    ";
   run->S.OUTFIL = "fuzz.out    ";

@@ -11,7 +11,7 @@
 #include "notation/layout.hpp"
 #include "notation/layout_program.hpp"
 
-namespace velmor::control {
+namespace velmor::notation {
 
 namespace {
 
@@ -321,4 +321,4 @@ std::string edit_i(long long v, int w) {
   return s;
 }
 
-}  // namespace velmor::control
+}  // namespace velmor::notation

@@ -11,7 +11,7 @@
 #include "notation/layout.hpp"
 #include "notation/layout_program.hpp"
 
-namespace velmor::control {
+namespace velmor::notation {
 
 // ---------------------------------------------------------------- lines
 
@@ -451,4 +451,4 @@ void read_free(LineSource& src, std::span<Real* const> items) {
   }
 }
 
-}  // namespace velmor::control
+}  // namespace velmor::notation

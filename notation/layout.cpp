@@ -6,7 +6,7 @@
 #include "notation/layout.hpp"
 #include "notation/layout_program.hpp"
 
-namespace velmor::control {
+namespace velmor::notation {
 
 // ---------------------------------------------------------------- parsing
 
@@ -308,4 +308,4 @@ std::vector<std::string> format_records(const Layout& layout, std::span<const Ou
   return std::move(v.out);
 }
 
-}  // namespace velmor::control
+}  // namespace velmor::notation

@@ -18,7 +18,7 @@
 #include "core/errors.hpp"
 #include "core/real.hpp"
 
-namespace velmor::control {
+namespace velmor::notation {
 
 class Layout {
  public:
@@ -189,4 +189,4 @@ void read_free(LineSource& src, std::span<Real* const> items);
 //   ""/"    " -> 0   "12A" -> false (conversion error)
 bool parse_numeric_field(std::string_view field, float& out);
 
-}  // namespace velmor::control
+}  // namespace velmor::notation

@@ -13,7 +13,7 @@
 
 #include "notation/layout.hpp"
 
-namespace velmor::control {
+namespace velmor::notation {
 
 struct Op {
   enum class Kind : std::uint8_t { f, i, a, literal, move, slash, open, close };
@@ -106,4 +106,4 @@ void walk(const Layout::Impl& L, Io& io) {
   }
 }
 
-}  // namespace velmor::control
+}  // namespace velmor::notation

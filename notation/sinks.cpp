@@ -6,7 +6,7 @@
 
 #include "core/errors.hpp"
 
-namespace velmor::control {
+namespace velmor::notation {
 
 void FileSink::failed() const {
   failed_ = true;
@@ -59,4 +59,4 @@ void ConsoleSink::record(std::string_view rec) {
   std::fputc('\n', f_);
 }
 
-}  // namespace velmor::control
+}  // namespace velmor::notation

@@ -14,7 +14,7 @@
 
 #include "notation/layout.hpp"
 
-namespace velmor::control {
+namespace velmor::notation {
 
 class FileSink : public RecordSink {
  public:
@@ -64,4 +64,4 @@ class ConsoleSink : public RecordSink {
   std::FILE* f_;
 };
 
-}  // namespace velmor::control
+}  // namespace velmor::notation

@@ -50,7 +50,7 @@ Refusal write_failed(const File& f) { return failed(ErrorCode::write_failed, "er
 
 // A write that failed, or a writer that threw (`why`: its reason).
 Refusal not_written(const File& f, const std::string& why) {
-  return why.empty() ? write_failed(f) : Refusal{1, control::failure_message("writing " + f.path, why)};
+  return why.empty() ? write_failed(f) : Refusal{1, failure_message("writing " + f.path, why)};
 }
 
 mode_t process_umask() {

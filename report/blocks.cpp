@@ -5,8 +5,8 @@
 
 namespace velmor::report {
 
-using control::Layout;
-using control::write;
+using notation::Layout;
+using notation::write;
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string padded(const std::string& s, std::size_t n) {
 
 // The file names are the 12-character name fields read at the console: a
 // shorter name shows blank-padded to 12 characters.
-void write_run_header(control::RecordSink& out, const TestState& S) {
+void write_run_header(notation::RecordSink& out, const TestState& S) {
   static const Layout L(
       "(' *** ',A,' :  ',A,' RUN ON VELMOR3 OF 6 July 2006 ***',/,TR5,58('-'),/)");
   const std::string outfil = padded(S.OUTFIL, 12);
@@ -29,7 +29,7 @@ void write_run_header(control::RecordSink& out, const TestState& S) {
   write(out, L, {outfil, infile});
 }
 
-void write_general_data(control::RecordSink& out, TestState& S) {
+void write_general_data(notation::RecordSink& out, TestState& S) {
   static const Layout L(
       "(/,TR28,' GENERAL DATA ',/,TR29,12('-'),/,TR3,'CELL PRESS.GAUGE  PORE WATER PRESS.GAUGE   "
       "RAM AND TOP CAP VALUES ',/,TR3,16('-'),TR2,22('-'),TR3,13('-'),TR1,8('-'),/,'CONST=',F6.3,' "
@@ -43,27 +43,27 @@ void write_general_data(control::RecordSink& out, TestState& S) {
   write(out, note, {});
 }
 
-void write_title_lead_in(control::RecordSink& out) {
+void write_title_lead_in(notation::RecordSink& out) {
   static const Layout L("(/,/,/)");
   write(out, L, {});
 }
 
-void write_title_line(control::RecordSink& out, const TestState& S) {
+void write_title_line(notation::RecordSink& out, const TestState& S) {
   static const Layout indented("(TR23,20A4)");
   static const Layout plain("(20A4)");
   // The title as 20 words of 4 characters, blanks included.
   std::string title = S.TITLE.substr(0, 80);
   title.resize(80, ' ');
   const std::string_view t(title);
-  std::array<control::OutItem, 20> words{
+  std::array<notation::OutItem, 20> words{
       "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
   for (std::size_t k = 0; k < 20; ++k) words[k] = t.substr(4 * k, 4);
-  write(out, S.KDATA >= 7 ? indented : plain, std::span<const control::OutItem>(words));
+  write(out, S.KDATA >= 7 ? indented : plain, std::span<const notation::OutItem>(words));
 }
 
 namespace {
 
-void write_short_form_blocks(control::RecordSink& out, const TestState& S) {
+void write_short_form_blocks(notation::RecordSink& out, const TestState& S) {
   static const Layout coef(
       "(/,'COEF01=',F9.5,TR5,'COEF1M=',F10.7,TR7,'COEF2M=',F10.7)");
   static const Layout props(
@@ -79,7 +79,7 @@ void write_short_form_blocks(control::RecordSink& out, const TestState& S) {
          S.PCFPSD, S.FRACA, S.VOIDRI, S.VORINL});
 }
 
-void write_full_form_blocks(control::RecordSink& out, const TestState& S) {
+void write_full_form_blocks(notation::RecordSink& out, const TestState& S) {
   static const Layout constants(
       "(/,' APPARATUS CONSTANTS',TR8,'SPEC.DIMENSIONS  SPEC. INL.PS.  FIN. W/C    "
       "CHANGES',TR9,'TEST RESULTS',TR9,'MEM./DRAINS',/,TR1,19('-'),TR8,15('-'),TR2,15('-'),TR3,"
@@ -105,7 +105,7 @@ void write_full_form_blocks(control::RecordSink& out, const TestState& S) {
 
 }  // namespace
 
-void write_specimen_blocks(control::RecordSink& out, const TestState& S) {
+void write_specimen_blocks(notation::RecordSink& out, const TestState& S) {
   if (S.KDATA < 7) {
     write_short_form_blocks(out, S);
   } else {

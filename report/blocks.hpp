@@ -8,14 +8,14 @@
 
 namespace velmor::report {
 
-void write_run_header(control::RecordSink& out, const TestState& S);
+void write_run_header(notation::RecordSink& out, const TestState& S);
 // General-data block and the note on the 45-degree plane (short data form,
 // once per data-set header). Forms WTOT first.
-void write_general_data(control::RecordSink& out, TestState& S);
-void write_title_lead_in(control::RecordSink& out);
+void write_general_data(notation::RecordSink& out, TestState& S);
+void write_title_lead_in(notation::RecordSink& out);
 // Echo of the title line just read: indented for KDATA 7 or more.
-void write_title_line(control::RecordSink& out, const TestState& S);
+void write_title_line(notation::RecordSink& out, const TestState& S);
 // The specimen blocks of the test's data form.
-void write_specimen_blocks(control::RecordSink& out, const TestState& S);
+void write_specimen_blocks(notation::RecordSink& out, const TestState& S);
 
 }  // namespace velmor::report

@@ -2,12 +2,12 @@
 
 namespace velmor::report {
 
-using control::Layout;
-using control::write;
+using notation::Layout;
+using notation::write;
 
 namespace {
 
-void write_full_form(control::RecordSink& out, const TestState& S, const ReadingTable& R) {
+void write_full_form(notation::RecordSink& out, const TestState& S, const ReadingTable& R) {
   static const Layout t1_head(
       "(' APP.SIG3 DURATION VOLCH    P.P.   PARA2  S.DIAL PR.DIA  PARA3 AXSTRN  VOLSTRN  EFF.NS "
       ".5(DEVS) TOT.ST  COR.AR. ERRAC  S1/S3',/,' (LB/IN2)  (MIN)   (CC)   (KG/CM2) (NUM)  .001IN "
@@ -106,7 +106,7 @@ void write_full_form(control::RecordSink& out, const TestState& S, const Reading
          S.BEDSNP});
 }
 
-void write_kpa_form(control::RecordSink& out, const TestState& S, const ReadingTable& R) {
+void write_kpa_form(notation::RecordSink& out, const TestState& S, const ReadingTable& R) {
   static const Layout h1("(/,/,/,TR1,68('-'))");
   static const Layout h2("(TR4,'1',TR9,'2',TR9,'3',TR9,'4',TR9,'5',TR9,'6',TR9,'7',/,TR1,68('-'))");
   static const Layout h3(
@@ -138,7 +138,7 @@ void write_kpa_form(control::RecordSink& out, const TestState& S, const ReadingT
 
 }  // namespace
 
-void write_test_tables(control::RecordSink& out, const TestState& S, const ReadingTable& R) {
+void write_test_tables(notation::RecordSink& out, const TestState& S, const ReadingTable& R) {
   if (S.KPRINT == 7 || S.KPRINT == 9) {
     write_kpa_form(out, S, R);
   } else if (S.KPRINT != 8) {

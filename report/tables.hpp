@@ -8,7 +8,7 @@
 
 namespace velmor::report {
 
-void write_test_tables(control::RecordSink& out, const TestState& S, const ReadingTable& R);
+void write_test_tables(notation::RecordSink& out, const TestState& S, const ReadingTable& R);
 // Stores the test's strength point in row NTEST when PARREG > 0.
 void capture_envelope_point(const TestState& S, const ReadingTable& R, EnvelopeTable& E);
 

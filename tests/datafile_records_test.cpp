@@ -38,7 +38,7 @@ TEST(DatafileReader, FullFormSpecimenRecordsTakeSevenLinesAndLaterFieldsWin) {
                            "     0.2\n" +
                            "    101.\n" + std::string(48, ' ') + "     10.\n" +  // RNREAD
                            "TITLE\n";
-  control::LineSource src(text, 5, "t.dat");
+  notation::LineSource src(text, 5, "t.dat");
   TestState S;
   S.CPCON = 5;
   read_record(src, full_specimen_1(), S);
@@ -61,7 +61,7 @@ TEST(DatafileReader, ReadingCountsTruncateAndSaturate) {
   } cases[] = {{25.0f, 25, 20}, {27.0f, 27, 21}, {24.9f, 24, 19}, {10.7f, 10, 8}, {0.0f, 0, 0},
                {-1.5f, -1, -1}};
   for (const auto& c : cases) {
-    control::LineSource src(std::string(200, '\n'), 5, "t.dat");
+    notation::LineSource src(std::string(200, '\n'), 5, "t.dat");
     TestState S;
     ReadingTable R;
     S.KDATA = 7;
@@ -71,7 +71,7 @@ TEST(DatafileReader, ReadingCountsTruncateAndSaturate) {
     EXPECT_EQ(S.NSEAT, c.nseat) << c.rnread;
     EXPECT_EQ(R.rows(), std::max(c.nread, 0));
   }
-  control::LineSource src("1\n2\n", 5, "t.dat");
+  notation::LineSource src("1\n2\n", 5, "t.dat");
   TestState S;
   ReadingTable R;
   S.KDATA = 7;
@@ -81,7 +81,7 @@ TEST(DatafileReader, ReadingCountsTruncateAndSaturate) {
 }
 
 TEST(DatafileReader, ShortFormReadingsTakeTheCellPressureAndRamDisplacement) {
-  control::LineSource src("  1.  9.  0. 12.  0.  1.     10.     55.     40.\n125,340\n", 5, "t.dat");
+  notation::LineSource src("  1.  9.  0. 12.  0.  1.     10.     55.     40.\n125,340\n", 5, "t.dat");
   TestState S;
   ReadingTable R;
   R.clear(3);

@@ -106,7 +106,7 @@ TEST(ReportTables, KfLineAndSeatingLine) {
   Summary t({1, 2, 3});
   t.S.KPRINT = 0;
   report::summarize_test(t.S, t.R);
-  control::StringSink out;
+  notation::StringSink out;
   report::write_test_tables(out, t.S, t.R);
   EXPECT_NE(out.text.find("\r\n KF=  1          TEST NO: 0.00"), std::string::npos);
 
@@ -114,16 +114,16 @@ TEST(ReportTables, KfLineAndSeatingLine) {
   t.S.KOPT = 1;
   t.S.SEATED = false;
   t.S.SEATCR = 12;
-  control::StringSink kpa;
+  notation::StringSink kpa;
   report::write_test_tables(kpa, t.S, t.R);
   const auto l = lines(kpa.text);
   EXPECT_EQ(l.back(), "              MAX.SEATING COR.=   0.0 DIVS.;      MAX. GRDPRS = 0.000");
   t.S.KDATA = 7;  // never for a full-form test
-  control::StringSink full;
+  notation::StringSink full;
   report::write_test_tables(full, t.S, t.R);
   EXPECT_EQ(full.text.find("MAX.SEATING"), std::string::npos);
   t.S.KPRINT = 8;
-  control::StringSink none;
+  notation::StringSink none;
   report::write_test_tables(none, t.S, t.R);
   EXPECT_EQ(none.text, "");
 }
@@ -139,7 +139,7 @@ TEST(EnvelopeFits, TwoTestsInAColumn) {
   S.IPARRG = 5;
   S.KFIT = 7;
   S.SIGTOP = 200;
-  control::StringSink out;
+  notation::StringSink out;
   envelope::envfit(out, S, table({100, 200}), table({60, 110}), 2, 2);
   const auto l = lines(out.text);
   ASSERT_EQ(l.size(), 16u);
@@ -159,7 +159,7 @@ TEST(EnvelopeFits, PowerCurveAndStrengthTable) {
   envelope::Table sig, tau;
   for (float s : {100.0f, 400.0f}) sig.push_back({Real(std::log(s)), Real(std::log(s))});
   for (float t : {50.0f, 100.0f}) tau.push_back({Real(std::log(t)), Real(std::log(t))});
-  control::StringSink out;
+  notation::StringSink out;
   envelope::envfit(out, S, sig, tau, 2, 2);
   EXPECT_NEAR(S.BEXPNT[0], 0.5, 1e-6);
   EXPECT_NEAR(S.ACONST[0], 5.0, 5e-5);
@@ -184,7 +184,7 @@ TEST(EnvelopeReport, TopOfTheStrengthTable) {
     S.IPARRG = 4;
     S.KFIT = 8;
     S.SIGTOP = c.sigtop;
-    control::StringSink out;
+    notation::StringSink out;
     envelope::envfit(out, S, table({1, 2}), table({1, 3}), 2, 2);
     EXPECT_EQ(lines(out.text)[5], c.abscissae) << c.sigtop;
   }
@@ -201,7 +201,7 @@ TEST(EnvelopeReport, LinesWrittenPerFitSelector) {
     S.IPARRG = c.iparrg;
     S.KFIT = 7;
     S.KPRINT = 9;
-    control::StringSink out;
+    notation::StringSink out;
     envelope::envfit(out, S, table({100, 200, 300}), table({60, 110, 150}), 3, 2);
     EXPECT_EQ(out.text.find("C = ZERO") != std::string::npos, c.origin) << c.iparrg;
     EXPECT_EQ(out.text.find("COHESN") != std::string::npos, c.linear) << c.iparrg;

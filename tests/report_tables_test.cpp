@@ -12,7 +12,7 @@
 namespace velmor {
 namespace {
 
-struct Lines : control::RecordSink {
+struct Lines : notation::RecordSink {
   std::vector<std::string> v;
   void record(std::string_view rec) override { v.emplace_back(rec); }
 };

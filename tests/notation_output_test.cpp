@@ -14,7 +14,7 @@
 #include "notation/layout.hpp"
 #include "notation/sinks.hpp"
 
-namespace velmor::control {
+namespace velmor::notation {
 namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -347,4 +347,4 @@ TEST(ControlSinks, FileSinkKeepsOrderAcrossBuffersAndWritesTheRestWhenDestroyed)
 }
 
 }  // namespace
-}  // namespace velmor::control
+}  // namespace velmor::notation

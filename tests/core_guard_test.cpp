@@ -9,7 +9,7 @@
 
 #include "core/guard.hpp"
 
-namespace velmor::control {
+namespace velmor {
 namespace {
 
 std::string run_guarded(int (*f)()) {
@@ -34,4 +34,4 @@ TEST(ControlGuard, ReportsWhatFailedAndWhy) {
 }
 
 }  // namespace
-}  // namespace velmor::control
+}  // namespace velmor

@@ -11,7 +11,7 @@
 
 #include "notation/layout.hpp"
 
-namespace velmor::control {
+namespace velmor::notation {
 namespace {
 
 TEST(ControlNumericField, Table) {
@@ -189,9 +189,9 @@ TEST(ControlReadFree, MalformedValueIsAnError) {
 }
 
 }  // namespace
-}  // namespace velmor::control
+}  // namespace velmor::notation
 
-namespace velmor::control {
+namespace velmor::notation {
 namespace {
 
 std::vector<std::string> all_lines(LineSource& src) {
@@ -426,4 +426,4 @@ TEST(ControlReadFree, Errors) {
 }
 
 }  // namespace
-}  // namespace velmor::control
+}  // namespace velmor::notation

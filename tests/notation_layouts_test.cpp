@@ -8,7 +8,7 @@
 
 #include "notation/layout.hpp"
 
-namespace velmor::control {
+namespace velmor::notation {
 namespace {
 
 const char* const kSystemLayouts[] = {
@@ -109,4 +109,4 @@ TEST(ControlLayout, MalformedLayoutsAreRejected) {
 }
 
 }  // namespace
-}  // namespace velmor::control
+}  // namespace velmor::notation
