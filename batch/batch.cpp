@@ -41,34 +41,6 @@ std::string in_dir(const std::string& dir, const std::string& name) {
   return dir.empty() ? name : (fs::path(dir) / name).string();
 }
 
-// Two names are the same file when they name the same device and inode; a
-// name that does not exist yet is compared by its normalized absolute path.
-struct PathKey {
-  bool exists = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  std::string path;
-  bool operator<(const PathKey& o) const {
-    return std::tie(exists, dev, ino, path) < std::tie(o.exists, o.dev, o.ino, o.path);
-  }
-};
-
-PathKey key_of(const std::string& name) {
-  PathKey k;
-  struct stat st {};
-  if (::stat(name.c_str(), &st) == 0) {
-    k.exists = true;
-    k.dev = st.st_dev;
-    k.ino = st.st_ino;
-    return k;
-  }
-  std::error_code ec;
-  fs::path p = fs::absolute(name, ec);
-  const fs::path c = fs::weakly_canonical(p, ec);
-  if (!ec) p = c;
-  k.path = p.lexically_normal().string();
-  return k;
-}
 
 bool exists(const std::string& name) {
   struct stat st {};
@@ -163,14 +135,14 @@ int run(const Options& opt, std::FILE* err) {
     j.outputs.criteria = opt.criteria;
   }
   const std::string index = in_dir(opt.out_dir, "index.csv");
-  std::map<PathKey, std::string> data_files, outputs;
-  for (const Job& j : jobs) data_files.emplace(key_of(j.data), j.data);
+  std::map<output::FileKey, std::string> data_files, outputs;
+  for (const Job& j : jobs) data_files.emplace(output::file_key(j.data), j.data);
   std::vector<std::string> all_outputs{index};
   for (const Job& j : jobs) {
     for (const std::string& o : output_names(j)) all_outputs.push_back(o);
   }
   for (const std::string& o : all_outputs) {
-    const PathKey k = key_of(o);
+    const output::FileKey k = output::file_key(o);
     if (const auto d = data_files.find(k); d != data_files.end()) {
       return refuse("output " + o + " would be the data file " + d->second);
     }

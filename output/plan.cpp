@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -40,6 +41,7 @@ struct Entry {
   bool exists = false;  // stat follows links
   bool dangling = false;
   struct stat st {};
+  FileKey key() const { return {exists, st.st_dev, st.st_ino, norm.string()}; }
 };
 
 Entry entry(const std::string& path, const std::string& what, bool folder) {
@@ -50,11 +52,34 @@ Entry entry(const std::string& path, const std::string& what, bool folder) {
   return e;
 }
 
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool same_entry(const Entry& a, const Entry& b) { return a.norm == b.norm || same_file(a.key(), b.key()); }
 
 bool put(std::FILE* f, std::string_view text) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); }
 
 }  // namespace
+
+FileKey file_key(const std::string& path) {
+  FileKey k;
+  struct stat st {};
+  k.exists = ::stat(path.c_str(), &st) == 0;
+  if (k.exists) {
+    k.dev = st.st_dev;
+    k.ino = st.st_ino;
+  }
+  k.path = normal(path).string();
+  return k;
+}
+
+bool same_file(const FileKey& a, const FileKey& b) {
+  return a.exists && b.exists ? a.dev == b.dev && a.ino == b.ino : a.path == b.path;
+}
+
+bool FileKey::operator<(const FileKey& o) const {
+  // The same order for the same file: by inode when both exist.
+  if (exists != o.exists) return exists < o.exists;
+  if (exists) return std::tie(dev, ino) < std::tie(o.dev, o.ino);
+  return path < o.path;
+}
 
 Writer text_writer(std::string text) {
   return [text = std::move(text)](std::FILE* f) { return put(f, text); };
@@ -64,24 +89,24 @@ std::optional<Refusal> check(const Plan& plan, const std::vector<std::string>& d
   std::vector<Entry> all;
   for (const File& f : plan.files) all.push_back(entry(f.path, f.what, false));
   for (const Folder& d : plan.folders) all.push_back(entry(d.path, d.what, true));
-  std::vector<struct stat> data;
+  std::vector<FileKey> data;
   for (const std::string& d : data_files) {
-    struct stat st {};
-    if (::stat(d.c_str(), &st) == 0) data.push_back(st);
+    FileKey k = file_key(d);
+    if (k.exists) data.push_back(std::move(k));
   }
 
   // Slips of the command line first: they are wrong whatever is on the disk.
   for (std::size_t i = 0; i < all.size(); ++i) {
     const Entry& e = all[i];
-    for (const struct stat& d : data) {
-      if (e.exists && same_file(e.st, d)) {
+    for (const FileKey& d : data) {
+      if (e.exists && same_file(e.key(), d)) {
         return refused(ErrorCode::output_is_data, "output would replace the data file, " + e.what + " " + e.path);
       }
     }
     for (std::size_t j = 0; j < i; ++j) {
       const Entry& f = all[j];
       if (e.folder && f.folder) continue;  // CSV tables and pictures may share a folder
-      if (e.norm == f.norm || (e.exists && f.exists && same_file(e.st, f.st))) {
+      if (same_entry(e, f)) {
         return refused(ErrorCode::outputs_collide,
                        "two outputs on one path, " + f.what + " " + f.path + " and " + e.what + " " + e.path);
       }

@@ -10,6 +10,8 @@
 // nothing: no report, no side output, no folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -55,6 +57,20 @@ struct Refusal {
   int status = 1;
   std::string message;
 };
+
+// Which file a path names: its device and inode when it exists (so that
+// links and "./" count), else its absolute path with links and "." / ".."
+// resolved as far as it exists. Two paths name the same file when both exist
+// with the same inode, or when their paths are equal.
+struct FileKey {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string path;
+  bool operator<(const FileKey& o) const;  // for a set of files
+};
+FileKey file_key(const std::string& path);
+bool same_file(const FileKey& a, const FileKey& b);
 
 // Checks a plan against the data files and the disk; the first refusal, slips
 // before existing files. With `overwrite` only the slips (and outputs that
