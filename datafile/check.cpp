@@ -1,6 +1,7 @@
 #include "datafile/check.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -64,21 +65,57 @@ class Checker {
   }
 
   // Reads one record into `values` (as many as it has fields), listing bad
-  // fields. Returns the number of the record's first line.
-  int read(const Record& rec, std::vector<Real>& values, bool end_branch = false, bool* eof = nullptr) {
+  // fields; `as` says what the record is read as ("test 2, full-form
+  // specimen record 1"). Returns the number of the record's first line.
+  int read(const Record& rec, std::vector<Real>& values, const std::string& as) {
     values.assign(rec.fields.size(), Real{});
     std::vector<notation::InItem> items(values.begin(), values.end());
     std::vector<notation::BadField> bad;
     const int first = src_.line_number() + 1;
-    const auto st = notation::read(src_, layout_of(rec), items, end_branch, &bad);
-    if (eof != nullptr) *eof = st == notation::ReadStatus::end_of_file;
-    for (const auto& b : bad) {
+    LineSource at = src_;
+    notation::read(src_, layout_of(rec), items, false, &bad);
+    for (std::size_t k = 0; k < bad.size(); ++k) {
+      const notation::BadField& b = bad[k];
       const Field& f = rec.fields[b.item];
       error(name_ + ":" + std::to_string(b.line) + ":" + std::to_string(b.first_col) + "-" +
             std::to_string(b.last_col) + ": " + std::string(f.name) + " (" + std::string(rec.name) +
             ", field " + std::to_string(b.item + 1) + "): \"" + b.text + "\" is not a number");
+      if (k == 0) explain(b.line, as, line_text(at, b.line));
     }
     return first;
+  }
+
+  // The text of line `line` from a copy of the source before it.
+  static std::string line_text(LineSource src, int line) {
+    std::string_view l;
+    while (src.line_number() < line && src.next_line(l)) {
+    }
+    return src.line_number() == line ? std::string(l) : std::string();
+  }
+
+  // The context of the first record that does not parse: what it was read
+  // as, and when its line holds mostly letters where numbers belong, that
+  // the file has gone out of step above it.
+  void explain(int line, const std::string& as, const std::string& text) {
+    if (!r_.context.empty()) return;
+    r_.context_after = r_.messages.size() - 1;
+    const std::string at = name_ + ":" + std::to_string(line) + ": ";
+    r_.context.push_back(at + "read as " + as);
+    std::size_t letters = 0, digits = 0;
+    for (unsigned char c : text) {
+      letters += std::isalpha(c) != 0;
+      digits += std::isdigit(c) != 0;
+    }
+    if (letters > digits) {
+      r_.context.push_back(at + "the line holds text where numbers belong: a line may be missing above it (or one "
+                                "too many)" + (rnread_line_ > 0 ? ", or RNREAD on line " + std::to_string(rnread_line_) +
+                                                                       " may not be the number of reading lines"
+                                                                 : std::string()));
+    }
+  }
+
+  std::string test_record(const Record& rec) const {
+    return "test " + std::to_string(r_.tests + 1) + ", " + std::string(rec.name);
   }
 
   double field(const Record& rec, const std::vector<Real>& v, std::string_view name) const {
@@ -125,7 +162,7 @@ class Checker {
     enum class Form { header, shortf, full, special } next = Form::header;
     for (;;) {
       if (next == Form::header) {
-        const int first = read(dataset_header(), v);
+        const int first = read(dataset_header(), v, "the header of data set " + std::to_string(r_.data_sets + 1));
         ++r_.data_sets;
         kdata = field(dataset_header(), v, "KDATA");
         code(dataset_header(), v, first, "KDATA", kdata >= 7 || (kdata >= 0 && whole(kdata)),
@@ -133,7 +170,9 @@ class Checker {
         const double kprint = field(dataset_header(), v, "KPRINT");
         code(dataset_header(), v, first, "KPRINT", whole(kprint) && kprint >= 0,
              "7 or 9 (kPa table), 8 (none) or another whole number (full tables)");
-        if (field(dataset_header(), v, "KGAUGE") > 0) read(gauge_record(), v);
+        if (field(dataset_header(), v, "KGAUGE") > 0) {
+          read(gauge_record(), v, "the gauge record of data set " + std::to_string(r_.data_sets));
+        }
         if (kdata < 7) {
           next = Form::shortf;
         } else if (kdata <= 8) {
@@ -173,11 +212,12 @@ class Checker {
       long* count = nullptr;
       bool new_header = false;
       if (next == Form::shortf) {
-        const int first = read(short_specimen(), v);
+        const int first = read(short_specimen(), v, test_record(short_specimen()));
         const double kopt = field(short_specimen(), v, "KOPT");
         code(short_specimen(), v, first, "KOPT", kopt == 0 || kopt == 1 || kopt == 2 || kopt == 3,
              "0, 1, 2 or 3");
         rnread = field(short_specimen(), v, "RNREAD");
+        rnread_line_ = line_of(short_specimen(), first, "RNREAD");
         kvol = field(short_specimen(), v, "KVOL");
         if (kdata != 2) {
           code(short_specimen(), v, first, "KVOL", kvol == 0 || kvol == 1 || kvol == 2 || kvol == 3,
@@ -185,16 +225,19 @@ class Checker {
         }
         check_count(short_specimen(), v, first);
         new_header = field(short_specimen(), v, "KNEWDS") > 0;
-        if (kopt == 2 || kopt == 3) read(coefficient_record(), v);
+        if (kopt == 2 || kopt == 3) read(coefficient_record(), v, test_record(coefficient_record()));
         reading = kdata == 2 ? &free_reading() : &short_reading();
         count = &r_.readings_short;
       } else {
         const bool special = next == Form::special;
-        read(special ? special_specimen_1() : full_specimen_1(), v);
-        read(special ? special_specimen_2() : full_specimen_2(), v);
+        const Record& r1 = special ? special_specimen_1() : full_specimen_1();
+        const Record& r2 = special ? special_specimen_2() : full_specimen_2();
+        read(r1, v, test_record(r1));
+        read(r2, v, test_record(r2));
         const Record& r3 = special ? special_specimen_3() : full_specimen_3();
-        const int first = read(r3, v);
+        const int first = read(r3, v, test_record(r3));
         rnread = field(r3, v, "RNREAD");
+        rnread_line_ = line_of(r3, first, "RNREAD");
         if (!special) {
           kvol = field(r3, v, "KVOL");
           code(r3, v, first, "KVOL", kvol == 0 || kvol == 1 || kvol == 2 || kvol == 3,
@@ -207,6 +250,8 @@ class Checker {
       ++r_.tests;
       const int nread = trunc_count(rnread);
       for (int i = 1; i <= nread; ++i) {
+        const std::string as = "test " + std::to_string(r_.tests) + ", reading " + std::to_string(i) + " of the " +
+                               std::to_string(nread) + " declared by RNREAD on line " + std::to_string(rnread_line_);
         if (reading == &free_reading()) {
           Real a = 0, b = 0;
           std::array<Real*, 2> two{&a, &b};
@@ -216,9 +261,13 @@ class Checker {
             if (e.code() != ErrorCode::free_format) throw;
             error(name_ + ": " + trim(e.detail()) + ": free-format reading " + std::to_string(i) +
                   " (SDIAL, PRDIAL) is not a pair of numbers");
+            if (r_.context.empty()) {
+              r_.context_after = r_.messages.size() - 1;
+              r_.context.push_back(name_ + ": read as " + as);
+            }
           }
         } else {
-          const int first = read(*reading, v);
+          const int first = read(*reading, v, as);
           const double kbur = field(*reading, v, "KBUR");
           code(*reading, v, first, "KBUR", kbur == 0 || kbur == 1 || kbur == 2, "0, 1 or 2");
           if (reading != &short_reading()) {
@@ -254,6 +303,7 @@ class Checker {
   std::string name_;
   LineSource src_;
   CheckResult r_;
+  int rnread_line_ = 0;  // line of the RNREAD of the latest test
 };
 
 }  // namespace
@@ -269,6 +319,7 @@ std::vector<std::string> problem_lines(const std::string& name, const CheckResul
   std::vector<std::string> lines;
   for (std::size_t k = 0; k < shown; ++k) {
     lines.push_back(m[k]);
+    if (k == r.context_after) lines.insert(lines.end(), r.context.begin(), r.context.end());
     if (k == 0 && m.size() > 1) {
       lines.push_back(name + ": note: the problems below may follow from this first one");
     }

@@ -14,6 +14,11 @@ struct CheckResult {
   int data_sets = 0, tests = 0;
   long readings_short = 0, readings_full = 0, readings_special = 0;
   std::string summary;  // "<name>: 2 data sets, 6 tests; readings: ..."
+  // What the first record that did not parse was read as, and when it held
+  // text where numbers belong, what may have put the file out of step: shown
+  // after that record's first problem (messages[context_after]).
+  std::vector<std::string> context;
+  std::size_t context_after = 0;
   // 0 clean, 1 errors, 3 warnings only.
   int status() const { return errors > 0 ? 1 : warnings > 0 ? 3 : 0; }
 };
@@ -21,8 +26,9 @@ struct CheckResult {
 // `name` is used in the messages; `content` is the whole data file.
 CheckResult check_data(const std::string& name, std::string content);
 
-// The lines that list the problems of one file: the first problem, then (when
-// more follow) a note that later problems may be consequences of it, since a
+// The lines that list the problems of one file: the first problem (with the
+// context of the first record that did not parse), then (when more follow) a
+// note that later problems may be consequences of it, since a
 // file out of step makes every following record misread; then the next
 // problems up to `limit` in all (0: no limit) and a count of the rest.
 std::vector<std::string> problem_lines(const std::string& name, const CheckResult& r,

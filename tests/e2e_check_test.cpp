@@ -21,6 +21,7 @@ TEST(E2eCheck, ListsEveryProblemWithLineColumnsFieldAndRecord) {
             "faulty.dat: note: the problems below may follow from this first one\n"
             "faulty.dat:6:9-16: PRCNEW (short-form specimen record, field 2): \"    1.2x\" is not a "
             "number\n"
+            "faulty.dat:6: read as test 1, short-form specimen record\n"
             "faulty.dat:7: warning: KOPT (short-form specimen record, field 18) is 5: expected 0, 1, "
             "2 or 3\n"
             "faulty.dat:7: warning: RNREAD (short-form specimen record, field 17) is 3.5: only 3 "
@@ -76,21 +77,66 @@ TEST(E2eCheck, FileOutOfStepListsTheFirstProblemsAndCountsTheRest) {
   for (std::istringstream in(all.out); std::getline(in, lines.emplace_back());) {
   }
   lines.pop_back();
-  const std::size_t problems = lines.size() - 2;  // without the note and the summary
+  // Without the note, the two lines of context of the first record that did
+  // not parse, and the summary.
+  const std::size_t problems = lines.size() - 4;
   ASSERT_GT(problems, 25u) << all.out;
   EXPECT_EQ(lines[0],
             "blank.dat:1: warning: blank line before the data-set header: it is read as a header of "
             "zeros");
   EXPECT_EQ(lines[1], "blank.dat: note: the problems below may follow from this first one");
+  EXPECT_EQ(lines[3], "blank.dat:5: read as test 1, short-form specimen record");
+  EXPECT_EQ(lines[4],
+            "blank.dat:5: the line holds text where numbers belong: a line may be missing above it (or one too "
+            "many)");
   EXPECT_EQ(lines.back().rfind("blank.dat: 3 data sets, 16 tests;", 0), 0u) << lines.back();
 
   const Outcome capped = s.run("", "check blank.dat");
   EXPECT_EQ(capped.status, 1);
   std::string expected;
-  for (std::size_t k = 0; k < 21; ++k) expected += lines[k] + "\n";
+  for (std::size_t k = 0; k < 23; ++k) expected += lines[k] + "\n";
   expected += "blank.dat: ... and " + std::to_string(problems - 20) +
               " more problems; --all lists them\n" + lines.back() + "\n";
   EXPECT_EQ(capped.out, expected);
+}
+
+// A full-form file gone out of step: the first record that does not parse
+// says what it was read as, and that the file may have lost or gained a line.
+TEST(E2eCheck, FileOutOfStepSaysWhatTheLineWasReadAs) {
+  struct Case {
+    const char* name;
+    std::string sed;  // what is done to examples/full.dat
+    std::vector<std::string> first;  // the first lines of the list
+  };
+  const std::string text = "the line holds text where numbers belong: a line may be missing above it (or one too "
+                           "many), or RNREAD on line 12 may not be the number of reading lines";
+  const Case cases[] = {
+      {"missing-reading", "15d",
+       {"d.dat:22:1-4: APSIG3 (full-form reading, field 1): \"FULL\" is not a number",
+        "d.dat:22: read as test 1, reading 10 of the 10 declared by RNREAD on line 12", "d.dat:22: " + text,
+        "d.dat: note: the problems below may follow from this first one"}},
+      {"extra-reading", "15p",
+       {"d.dat:26:1-8: WCOATA (full-form specimen record 1, field 1): \"TEST 2 O\" is not a number",
+        "d.dat:26: read as test 2, full-form specimen record 1", "d.dat:26: " + text}},
+      // Numbers where numbers belong, in the wrong record: no hint about text.
+      {"missing-title", "4d",
+       {"d.dat:12:1-8: KGRAIN (full-form specimen record 3, field 10): \" 30.  2.\" is not a number",
+        "d.dat:12: read as test 1, full-form specimen record 3",
+        "d.dat: note: the problems below may follow from this first one"}},
+  };
+  for (const Case& c : cases) {
+    Scratch s(std::string("check-step-") + c.name);
+    const std::string cmd = "sed '" + c.sed + "' '" + example_path("full-form") + "' > '" + (s / "d.dat").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const Outcome o = s.run("", "check d.dat");
+    EXPECT_EQ(o.status, 1) << c.name;
+    std::istringstream in(o.out);
+    for (const std::string& want : c.first) {
+      std::string got;
+      std::getline(in, got);
+      EXPECT_EQ(got, want) << c.name;
+    }
+  }
 }
 
 TEST(E2eCheck, EndOfFileInsideARecordIsAnError) {
