@@ -60,9 +60,15 @@ int run(int argc, char** argv) {
   app.add_option("--csv", outputs.csv_dir, "also write the results as CSV tables into this folder");
   app.add_option("--plots", outputs.plots_dir, "also draw the results as SVG pictures into this folder");
   app.add_option("--html", outputs.html_file, "also write a self-contained HTML page of the results");
-  const auto known_encoding = [](const std::string& name) {
-    return velmor::text::known_encoding(name) ? std::string()
-                                              : "unknown encoding '" + name + "' (iconv -l lists the known names)";
+  const auto known_encoding = [](const std::string& name) -> std::string {
+    if (!velmor::text::known_encoding(name)) {
+      return "unknown encoding '" + name + "' (iconv -l lists the known names)";
+    }
+    if (!velmor::text::ascii_compatible(name)) {
+      return "encoding '" + name + "' cannot be that of a data file: its digits, letters and blanks are not those of "
+             "ASCII (a one-byte code page such as cp437, cp850, latin1 or cp1252 is)";
+    }
+    return {};
   };
   app.add_option("--encoding", outputs.encoding,
                  "code page of the data file's titles for the results beside the report, any name\n"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e_support.hpp"
+#include "text/decode.hpp"
 #include "text/escape.hpp"
 
 namespace velmor::e2e {
@@ -125,13 +126,33 @@ TEST_P(E2eTitles, EveryOutputHoldsTheDecodedTitleAndTheReportTheBytes) {
 INSTANTIATE_TEST_SUITE_P(Titles, E2eTitles, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TitleCase>& p) { return std::string(p.param.name); });
 
-TEST(E2eEncoding, UnknownNameIsAUsageError) {
-  Scratch s("encoding-unknown");
+// A name iconv does not know, and code pages in which the file's digits,
+// letters and blanks are not ASCII (two- and four-byte units, EBCDIC, UTF-7's
+// '+'), are slips of the command line: nothing is written.
+TEST(E2eEncoding, NamesThatCannotBeTheFilesAreUsageErrors) {
+  Scratch s("encoding-refused");
   std::filesystem::copy_file(example_path("short-form"), s / "t.dat");
-  const Outcome o = s.run("", "t.dat t.out --json r.json --encoding no-such-page");
-  EXPECT_EQ(o.status, 2);
-  EXPECT_NE(o.err.find("unknown encoding 'no-such-page'"), std::string::npos) << o.err;
-  EXPECT_FALSE(std::filesystem::exists(s / "t.out"));
+  const std::string not_ascii = "' cannot be that of a data file: its digits, letters and blanks are not those of ASCII";
+  const std::pair<const char*, std::string> cases[] = {
+      {"no-such-page", "velmor3: --encoding: unknown encoding 'no-such-page' (iconv -l lists the known names)"},
+      {"''", "velmor3: --encoding: unknown encoding '' (iconv -l lists the known names)"},
+      {"UTF-16", "velmor3: --encoding: encoding 'UTF-16" + not_ascii},
+      {"UTF-32LE", "velmor3: --encoding: encoding 'UTF-32LE" + not_ascii},
+      {"CP037", "velmor3: --encoding: encoding 'CP037" + not_ascii},
+      {"UTF-7", "velmor3: --encoding: encoding 'UTF-7" + not_ascii},
+  };
+  for (const auto& [name, message] : cases) {
+    for (const std::string cmd : {"", "batch --json "}) {
+      const Outcome o = s.run("", cmd + "t.dat " + (cmd.empty() ? "t.out --json r.json" : "") + " --encoding " + name);
+      EXPECT_EQ(o.status, 2) << name;
+      EXPECT_EQ(o.err.rfind(message, 0), 0u) << o.err;
+      EXPECT_FALSE(std::filesystem::exists(s / "t.out")) << name;
+    }
+  }
+  // One-byte code pages and a national variant that shows \ as a yen sign.
+  for (const char* name : {"cp437", "cp850", "latin1", "cp1252", "SHIFT_JIS", "utf8"}) {
+    EXPECT_TRUE(text::ascii_compatible(name)) << name;
+  }
 }
 
 }  // namespace

@@ -35,6 +35,19 @@ class Converter {
 
 bool known_encoding(const std::string& name) { return !name.empty() && Converter(name).ok(); }
 
+bool ascii_compatible(const std::string& name) {
+  if (!known_encoding(name)) return false;
+  // Byte by byte, so that a two-byte unit cannot pass for two characters.
+  for (int c = 0x20; c <= 0x7E; ++c) {
+    const std::string byte(1, static_cast<char>(c));
+    const Decoded d = decode(byte, name);
+    const bool must_be_itself = c == ' ' || c == '.' || c == '+' || c == '-' || (c >= '0' && c <= '9') ||
+                                (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!d.bad.empty() || d.utf8.empty() || (must_be_itself && d.utf8 != byte)) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // "UTF-8", "utf8", "Utf_8"...

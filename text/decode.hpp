@@ -28,6 +28,15 @@ std::string detected_encoding(std::string_view content);
 // Whether iconv can convert from `name` to UTF-8 ("cp437", "latin1", ...).
 bool known_encoding(const std::string& name);
 
+// Whether the fixed-column file can be in `name`: every byte from 0x20 to
+// 0x7E is one character, and the blank, the digits, the letters and the
+// signs of a number (. + -) are themselves, as the numbers of the file are
+// read. A national variant that shows \ as ¥ passes; UTF-16, UTF-32 and
+// EBCDIC do not.
+//   ascii_compatible("cp437") -> true       ascii_compatible("SHIFT_JIS") -> true
+//   ascii_compatible("UTF-16") -> false     ascii_compatible("CP037") -> false
+bool ascii_compatible(const std::string& name);
+
 // `bytes` in `encoding` as UTF-8. A byte that cannot be decoded (or an
 // incomplete sequence at the end) becomes U+FFFD and is listed in `bad`.
 // Throws std::invalid_argument when iconv does not know the encoding.
