@@ -39,6 +39,18 @@ const Key kTestKeys[] = {
     {"type", "TREG_TYPE", false},
 };
 
+// A control character of Unicode: C0 (a tab too), DEL or C1, written as a
+// raw byte or as an escape.
+bool has_control(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    // U+0080 to U+009F: C2 80 to C2 9F.
+    if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) return true;
+  }
+  return false;
+}
+
 class Reader {
  public:
   explicit Reader(const std::string& name) : name_(name) {}
@@ -51,6 +63,11 @@ class Reader {
   std::string text(const toml::node& n, const std::string& path, const Key& k) const {
     if (const auto* s = n.as_string()) {
       if (s->get().empty() && k.required) fail(n.source(), std::string(k.heading) + ": " + path + " is empty");
+      if (has_control(s->get())) {
+        fail(n.source(), std::string(k.heading) + ": " + path + " holds a control character (a NUL, a tab, an escape "
+                                                                "such as \\u0007): only printable text goes into "
+                                                                "the AGS4 file");
+      }
       return s->get();
     }
     fail(n.source(), std::string(k.heading) + ": " + path + " must be a string");
@@ -255,6 +272,20 @@ Info read_info(std::string_view raw, const std::string& name) {
   // Every value ends up as ASCII in the AGS4 file; transliterating first
   // also keeps the TOML library away from its checks of non-ASCII blanks,
   // which are not safe for every character.
+  // A control byte (a NUL, a BEL...) is no text of a project: refused with
+  // its line before anything would make a blank of it.
+  std::size_t line = 1;
+  for (const char c : raw) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\n') ++line;
+    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", b);
+      const auto at = static_cast<toml::source_index>(line);
+      r.fail(toml::source_region{{at, 1}, {at, 1}, nullptr},
+             std::string("not an INFO file: a control character (byte ") + hex + ")");
+    }
+  }
   const std::string ascii_text = ascii(raw, true);
   const std::string_view text = ascii_text;
   check_shape(text, r);

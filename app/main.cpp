@@ -173,6 +173,7 @@ int run(int argc, char** argv) {
     if (batch_ags) {
       batch_options.ags_info = read_info(batch_ags_info);
       if (!batch_options.ags_info) return 1;
+      batch_options.ags_info_file = batch_ags_info;
     }
     return velmor::batch::run(batch_options, stderr);
   }
@@ -183,6 +184,7 @@ int run(int argc, char** argv) {
   if (!outputs.ags_file.empty()) {
     outputs.ags_info = read_info(ags_info);
     if (!outputs.ags_info) return 1;
+    outputs.ags_info_file = ags_info;
   }
   // Options without file names: the interactive run with those outputs.
   if (names.empty()) return velmor::control::run_dialogue(stdin, stdout, stderr, outputs);

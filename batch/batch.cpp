@@ -130,24 +130,38 @@ int run(const Options& opt, std::FILE* err) {
     if (opt.ags_info) {
       j.outputs.ags_file = in_dir(opt.out_dir, stem + ".ags");
       j.outputs.ags_info = opt.ags_info;
+      j.outputs.ags_info_file = opt.ags_info_file;
     }
     j.outputs.encoding = opt.encoding;
     j.outputs.criteria = opt.criteria;
   }
   const std::string index = in_dir(opt.out_dir, "index.csv");
-  std::map<output::FileKey, std::string> data_files, outputs;
-  for (const Job& j : jobs) data_files.emplace(output::file_key(j.data), j.data);
+  // Every file the batch reads, which no output may be.
+  std::map<output::FileKey, std::string> inputs, outputs;
+  for (const Job& j : jobs) inputs.emplace(output::file_key(j.data), "the data file " + j.data);
+  if (!opt.ags_info_file.empty()) inputs.emplace(output::file_key(opt.ags_info_file), "the INFO file " + opt.ags_info_file);
   std::vector<std::string> all_outputs{index};
   for (const Job& j : jobs) {
     for (const std::string& o : output_names(j)) all_outputs.push_back(o);
   }
   for (const std::string& o : all_outputs) {
     const output::FileKey k = output::file_key(o);
-    if (const auto d = data_files.find(k); d != data_files.end()) {
-      return refuse("output " + o + " would be the data file " + d->second);
-    }
+    if (const auto d = inputs.find(k); d != inputs.end()) return refuse("output " + o + " would be " + d->second);
     if (const auto [at, fresh] = outputs.emplace(k, o); !fresh) {
       return refuse("two outputs on one file: " + at->second + " and " + o);
+    }
+  }
+  // The tables and pictures of a file are named only when it has run: a
+  // data file in a folder that receives them could be replaced by one.
+  for (const Job& j : jobs) {
+    for (const std::string* folder : {&j.outputs.csv_dir, &j.outputs.plots_dir}) {
+      if (folder->empty()) continue;
+      const std::string f = output::file_key(*folder).path;
+      for (const Job& d : jobs) {
+        if (fs::path(output::file_key(d.data).path).parent_path() == f) {
+          return refuse("the data file " + d.data + " lies in " + *folder + ", the folder of the outputs of " + j.data);
+        }
+      }
     }
   }
   if (!opt.overwrite && exists(index)) {

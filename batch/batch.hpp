@@ -23,6 +23,7 @@ struct Options {
   // Given: DIR/STEM.ags for every file, all from this one INFO (read before
   // the batch, so that a refused INFO stops it before anything runs).
   std::optional<ags::Info> ags_info;
+  std::string ags_info_file;  // its path: an input, which no output may replace
 };
 
 // Runs every file; messages, the summary and (on a terminal only) a progress

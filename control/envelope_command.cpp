@@ -1,8 +1,5 @@
 #include "control/envelope_command.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -12,7 +9,7 @@
 
 #include "model/fits.hpp"
 #include "model/points.hpp"
-#include "text/out.hpp"
+#include "output/plan.hpp"
 #include "writers/json.hpp"
 
 namespace velmor::control {
@@ -63,6 +60,22 @@ bool read_file(const std::string& name, std::string& text, std::FILE* err) {
 
 int run_envelope(const std::vector<std::string>& files, const std::string& json_file,
                  const std::string& criterion, std::FILE* out, std::FILE* err) {
+  if (!json_file.empty()) {
+    // The document is a new file: never one of the files read (links count),
+    // never over an existing file, written whole beside its place and renamed
+    // into it, so that a failed write leaves nothing behind.
+    for (const std::string& name : files) {
+      if (output::same_file(output::file_key(json_file), output::file_key(name))) {
+        std::fprintf(err, "velmor3 envelope: %s: is %s, one of the files read; the fits are not written over it\n",
+                     json_file.c_str(), name.c_str());
+        return 2;
+      }
+    }
+    if (output::file_key(json_file).exists) {
+      std::fprintf(err, "velmor3 envelope: %s: cannot overwrite existing file\n", json_file.c_str());
+      return 1;
+    }
+  }
   std::vector<results::Point> points;
   for (const std::string& name : files) {
     std::string text;
@@ -86,23 +99,10 @@ int run_envelope(const std::vector<std::string>& files, const std::string& json_
   print_fits(out, fits);
   if (json_file.empty()) return 0;
 
-  const std::string text = text::capture([&](std::FILE* f) { return writers::write_fits_json(f, fits); });
-  // Created new: an existing file is never replaced.
-  const int fd = ::open(json_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    std::fprintf(err, "velmor3 envelope: %s: %s\n", json_file.c_str(),
-                 errno == EEXIST ? "cannot overwrite existing file" : std::strerror(errno));
-    return 1;
-  }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 || done != text.size()) {
-    std::fprintf(err, "velmor3 envelope: %s: cannot write file\n", json_file.c_str());
+  output::Plan plan;
+  plan.files.push_back({json_file, "JSON file", [&](std::FILE* f) { return writers::write_fits_json(f, fits); }});
+  if (auto refusal = output::write(plan, false)) {
+    std::fputs(refusal->message.c_str(), err);
     return 1;
   }
   return 0;

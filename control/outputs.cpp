@@ -97,9 +97,15 @@ Plan run_outputs(const std::string& data_file, const std::string& report_file, c
   return p;
 }
 
+std::vector<output::Input> run_inputs(const std::string& data_file, const Outputs& outputs) {
+  std::vector<output::Input> in{{data_file, "data file"}};
+  if (!outputs.ags_info_file.empty()) in.push_back({outputs.ags_info_file, "INFO file"});
+  return in;
+}
+
 std::optional<Refusal> check_outputs(const std::string& data_file, const std::string& report_file,
                                      const Outputs& outputs, bool overwrite) {
-  return output::check(named_outputs(report_file, outputs), {data_file}, overwrite);
+  return output::check(named_outputs(report_file, outputs), run_inputs(data_file, outputs), overwrite);
 }
 
 }  // namespace velmor::control

@@ -32,6 +32,7 @@ struct Outputs {
   // An AGS4 file and its INFO file, read before the run.
   std::string ags_file;
   std::optional<ags::Info> ags_info;
+  std::string ags_info_file;  // its path: an input, which no output may replace
   bool any() const {
     return !json_file.empty() || !csv_dir.empty() || !plots_dir.empty() || !html_file.empty() ||
            !ags_file.empty();
@@ -51,6 +52,9 @@ Plan named_outputs(const std::string& report_file, const Outputs& outputs);
 Plan run_outputs(const std::string& data_file, const std::string& report_file,
                  const std::string& report_text, const results::Results& results, const Outputs& outputs,
                  const std::string& report_written = {});
+
+// The files a run reads: the data file and the INFO file.
+std::vector<output::Input> run_inputs(const std::string& data_file, const Outputs& outputs);
 
 // The check of one run before its data are read: check(named_outputs(...)).
 std::optional<Refusal> check_outputs(const std::string& data_file, const std::string& report_file,

@@ -155,7 +155,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
     status = 1;
     plan = run_outputs(in_name, out_name, in_memory.text, results, Outputs{}, streamed);
   }
-  if (auto refusal = output::check(plan, {in_name}, overwrite)) {
+  if (auto refusal = output::check(plan, run_inputs(in_name, outputs), overwrite)) {
     std::fputs(refusal->message.c_str(), err);
     return refusal->status;
   }

@@ -86,21 +86,27 @@ Writer text_writer(std::string text) {
 }
 
 std::optional<Refusal> check(const Plan& plan, const std::vector<std::string>& data_files, bool overwrite) {
+  std::vector<Input> inputs;
+  for (const std::string& d : data_files) inputs.push_back({d, "data file"});
+  return check(plan, inputs, overwrite);
+}
+
+std::optional<Refusal> check(const Plan& plan, const std::vector<Input>& inputs, bool overwrite) {
   std::vector<Entry> all;
   for (const File& f : plan.files) all.push_back(entry(f.path, f.what, false));
   for (const Folder& d : plan.folders) all.push_back(entry(d.path, d.what, true));
-  std::vector<FileKey> data;
-  for (const std::string& d : data_files) {
-    FileKey k = file_key(d);
-    if (k.exists) data.push_back(std::move(k));
+  std::vector<std::pair<FileKey, const Input*>> read;
+  for (const Input& in : inputs) {
+    FileKey k = file_key(in.path);
+    if (k.exists) read.emplace_back(std::move(k), &in);
   }
 
   // Slips of the command line first: they are wrong whatever is on the disk.
   for (std::size_t i = 0; i < all.size(); ++i) {
     const Entry& e = all[i];
-    for (const FileKey& d : data) {
-      if (e.exists && same_file(e.key(), d)) {
-        return refused(ErrorCode::output_is_data, "output would replace the data file, " + e.what + " " + e.path);
+    for (const auto& [key, in] : read) {
+      if (e.exists && same_file(e.key(), key)) {
+        return refused(ErrorCode::output_is_data, "output would replace the " + in->what + ", " + e.what + " " + e.path);
       }
     }
     for (std::size_t j = 0; j < i; ++j) {

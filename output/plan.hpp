@@ -78,6 +78,16 @@ bool same_file(const FileKey& a, const FileKey& b);
 // before its first file runs.
 std::optional<Refusal> check(const Plan& plan, const std::vector<std::string>& data_files, bool overwrite);
 
+// A file the run reads, which no output may replace: "data file", "INFO
+// file", ...
+struct Input {
+  std::string path;
+  std::string what;
+};
+// The same against every input: an output that is one of them is refused
+// as "output would replace the <what>, ...".
+std::optional<Refusal> check(const Plan& plan, const std::vector<Input>& inputs, bool overwrite);
+
 // The temporary file of an output written while the run goes on (the
 // report), beside its target (behind a link: beside the file linked to), with
 // the target's mode. It is removed when destroyed, unless handed to the plan

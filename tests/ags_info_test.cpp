@@ -131,6 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "info.toml:9: not an INFO file: id needs its closing quote"},
         Refusal{"carriage return inside a line", edited("id = \"BH07\"", "id = \"BH\r07\""),
                 "info.toml:9: not an INFO file: a carriage return inside a line"},
+        Refusal{"NUL byte in a value", edited("id = \"BH07\"", std::string("id = \"BH\0" "07\"", 11)),
+                "info.toml:9: not an INFO file: a control character (byte 0x00)"},
+        Refusal{"BEL byte in a comment", edited("[location]", "# \a\n[location]"),
+                "info.toml:8: not an INFO file: a control character (byte 0x07)"},
+        Refusal{"escaped NUL in a value", edited("id = \"BH07\"", "id = \"BH\\u000007\""),
+                "info.toml:9: LOCA_ID: [location] id holds a control character (a NUL, a tab, an escape such as "
+                "\\u0007): only printable text goes into the AGS4 file"},
+        Refusal{"escaped C1 control in a value", edited("id = \"BH07\"", "id = \"BH\\u008507\""),
+                "info.toml:9: LOCA_ID: [location] id holds a control character (a NUL, a tab, an escape such as "
+                "\\u0007): only printable text goes into the AGS4 file"},
         Refusal{"unknown escape", edited("id = \"BH07\"", "id = \"BH\\q07\""),
                 "info.toml:9: not an INFO file: id holds an unknown escape \\q"},
         Refusal{"date and time", edited("\"2026-12-11\"", "2026-12-11T10:00"),

@@ -72,6 +72,22 @@ TEST(E2eEnvelope, CsvPointsGiveTheFitsAndTheJsonFile) {
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.err, "velmor3 envelope: fits.json: cannot overwrite existing file\n");
   EXPECT_EQ(slurp(s / "fits.json"), before);
+
+  // An input named as the document, by its name or through a link, is a slip
+  // of the command line: refused before anything is read or written.
+  std::filesystem::create_symlink("a.csv", s / "link.json");
+  std::filesystem::create_hard_link(s / "b.csv", s / "hard.json");
+  for (const auto& [out, in] : {std::pair<const char*, const char*>{"a.csv", "a.csv"}, {"link.json", "a.csv"},
+                                {"hard.json", "b.csv"}}) {
+    const std::string a = slurp(s / "a.csv"), b = slurp(s / "b.csv");
+    const Outcome slip = s.run("", std::string("envelope a.csv b.csv --json ") + out);
+    EXPECT_EQ(slip.status, 2) << out;
+    EXPECT_EQ(slip.out, "") << out;
+    EXPECT_EQ(slip.err, std::string("velmor3 envelope: ") + out + ": is " + in +
+                            ", one of the files read; the fits are not written over it\n");
+    EXPECT_EQ(slurp(s / "a.csv"), a);
+    EXPECT_EQ(slurp(s / "b.csv"), b);
+  }
 }
 
 // Points from the document of an earlier run: the run's own fits over all

@@ -26,6 +26,14 @@ void lay_out(const Scratch& s) {
   spit(s / "old.json", "{}\n");
   fs::create_directory(s / "c");
   spit(s / "c/tests.csv", "OLD,CSV\r\n");
+  // The INFO file of the AGS4 export, a link and a hard link to it.
+  fs::copy_file(source_path("tests/fixtures/short-form.info.toml"), s / "i.toml");
+  fs::create_symlink("i.toml", s / "il.toml");
+  fs::create_hard_link(s / "i.toml", s / "ih.toml");
+  fs::copy_file(s / "i.toml", s / "f.ags");
+  // A data file in the folder that a batch gives another file's tables.
+  fs::create_directory(s / "f-csv");
+  fs::copy_file(example_path("short-form"), s / "f-csv/readings.csv");
 }
 
 struct Slip {
@@ -81,7 +89,26 @@ INSTANTIATE_TEST_SUITE_P(
              "velmor3: error (13): not a folder, CSV folder old.json\n"},
         Slip{"f.dat n.out --json c --overwrite", 1, "velmor3: error (13): file is a directory, JSON file c\n"},
         Slip{"f.dat n.out --html gone/p.html", 1,
-             "velmor3: error (13): cannot create file (no such folder), HTML page gone/p.html\n"}));
+             "velmor3: error (13): cannot create file (no such folder), HTML page gone/p.html\n"},
+        // The INFO file is an input like the data file, with --overwrite too.
+        Slip{"f.dat n.out --ags i.toml --ags-info i.toml --overwrite", 2,
+             "velmor3: error (15): output would replace the INFO file, AGS4 file i.toml\n"},
+        Slip{"f.dat n.out --json i.toml --ags n.ags --ags-info i.toml", 2,
+             "velmor3: error (15): output would replace the INFO file, JSON file i.toml\n"},
+        Slip{"f.dat n.out --json il.toml --ags n.ags --ags-info i.toml --overwrite", 2,
+             "velmor3: error (15): output would replace the INFO file, JSON file il.toml\n"},
+        Slip{"f.dat ih.toml --ags n.ags --ags-info i.toml --overwrite", 2,
+             "velmor3: error (15): output would replace the INFO file, unit 6, file ih.toml\n"},
+        // A batch checks every output against every file it reads first.
+        Slip{"batch --out . --ags --ags-info i.ags f.dat --overwrite", 1,
+             "velmor3: error (10): cannot read INFO file i.ags\n"},
+        Slip{"batch --out . --json f.dat old.json --overwrite", 2,
+             "velmor3 batch: output ./old.json would be the data file old.json; nothing was run\n"},
+        Slip{"batch --out . --ags --ags-info f.ags f.dat --overwrite", 2,
+             "velmor3 batch: output ./f.ags would be the INFO file f.ags; nothing was run\n"},
+        Slip{"batch --out . --csv f.dat f-csv/readings.csv --overwrite", 2,
+             "velmor3 batch: the data file f-csv/readings.csv lies in ./f-csv, the folder of the outputs of f.dat; "
+             "nothing was run\n"}));
 
 TEST(E2eOutputs, OverwriteReplacesEveryOutputAndLeavesNoTemporaryFile) {
   Scratch s("replace");
