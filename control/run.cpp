@@ -43,7 +43,7 @@ std::optional<std::string> ags_text(const results::Results& results, const Outpu
                                     std::FILE* err) {
   const char* name = outputs.ags_file.c_str();
   if (!complete) {
-    std::fprintf(err, "velmor3: %s not written: the run ended before every test was reduced\n", name);
+    std::fprintf(err, "velmor3: error: AGS4 file %s not written: the run ended before every test was reduced\n", name);
     return std::nullopt;
   }
   try {
@@ -54,7 +54,7 @@ std::optional<std::string> ags_text(const results::Results& results, const Outpu
     std::strftime(today, sizeof today, "%Y-%m-%d", &utc);
     return ags::write_ags(*outputs.ags_info, ags::from_model(results), today);
   } catch (const ags::ExportError& e) {
-    std::fprintf(err, "velmor3: %s not written: %s\n", name, e.what());
+    std::fprintf(err, "velmor3: error: AGS4 file %s not written: %s\n", name, e.what());
     return std::nullopt;
   }
 }
@@ -79,6 +79,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
   output::TempFile report_file;
   std::optional<FileSink> file_sink;
   int status = 0;
+  bool reduced_all = true;  // false when the reduction stopped early
   results.set_criteria(outputs.criteria);
   auto write_error = [&] {
     const RunError e(ErrorCode::write_failed, "error writing file, unit 6, file " + out_name);
@@ -113,6 +114,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
       std::fputs(e.message().c_str(), err);
       results.set_error(e.what());
       status = 1;
+      reduced_all = false;
     } catch (...) {
       // Not a data error: a library failed. The report keeps what was
       // written, and so do the other outputs.
@@ -120,6 +122,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
       guarded(err, what, []() -> int { throw; });
       results.set_error(what + " stopped by an unexpected failure");
       status = 1;
+      reduced_all = false;
     }
     if (file_sink) file_sink->flush();
   } catch (const RunError& e) {
@@ -143,7 +146,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
   if (guarded(err, "building the outputs of " + in_name, [&] {
         plan = run_outputs(in_name, out_name, in_memory.text, results, outputs, streamed);
         if (!outputs.ags_file.empty() && outputs.ags_info) {
-          if (auto text = ags_text(results, outputs, status == 0, err)) {
+          if (auto text = ags_text(results, outputs, reduced_all, err)) {
             plan.files.push_back({outputs.ags_file, "AGS4 file", output::text_writer(std::move(*text))});
           } else {
             status = 1;
@@ -164,7 +167,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
     std::fputs(refusal->message.c_str(), err);
     return 1;
   }
-  if (status != 0) say_partial(outputs, err);
+  if (!reduced_all) say_partial(outputs, err);
   return status;
 }
 

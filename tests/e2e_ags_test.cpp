@@ -202,9 +202,23 @@ TEST(E2eAgs, RunEndingWithAnErrorWritesNone) {
   const Outcome o =
       s.run("", "'" + source_path("tests/fixtures/faulty.dat") + "' r.out --ags r.ags --ags-info info.toml");
   EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("velmor3: r.ags not written: the run ended before every test was reduced\n"),
+  EXPECT_NE(o.err.find("velmor3: error: AGS4 file r.ags not written: the run ended before every test was reduced\n"),
             std::string::npos)
       << o.err;
+  EXPECT_FALSE(std::filesystem::exists(s / "r.ags"));
+}
+
+// An INFO file that names a test the run does not have refuses the AGS4
+// step alone: every test was reduced, so no other output is said to hold
+// only some of them.
+TEST(E2eAgs, RefusedStepIsAnErrorOfThatStepAlone) {
+  Scratch s("ags-refused");
+  // [test.6] of this INFO file; the full-form example has three tests.
+  std::filesystem::copy_file(source_path("tests/fixtures/short-form.info.toml"), s / "info.toml");
+  const Outcome o = s.run("", "'" + example_path("full-form") + "' r.out --json r.json --ags r.ags --ags-info info.toml");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "velmor3: error: AGS4 file r.ags not written: [test.6] of the INFO file: the run has no test 6\n");
+  EXPECT_TRUE(std::filesystem::exists(s / "r.json"));
   EXPECT_FALSE(std::filesystem::exists(s / "r.ags"));
 }
 
