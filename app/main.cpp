@@ -28,6 +28,7 @@
 #include "batch/batch.hpp"
 #include "control/envelope_command.hpp"
 #include "core/guard.hpp"
+#include "output/interrupt.hpp"
 #include "control/check.hpp"
 #include "control/dialogue.hpp"
 #include "control/run.hpp"
@@ -200,5 +201,7 @@ int main(int argc, char** argv) {
   // the run reports (exit status 1), instead of ending the process.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
+  // An interrupt removes the temporary files of the outputs being written.
+  velmor::output::handle_interrupts(stderr);
   return velmor::guarded(stderr, "velmor3 stopped", [&] { return run(argc, argv); });
 }

@@ -13,6 +13,7 @@
 #include "ags/writer.hpp"
 #include "control/driver.hpp"
 #include "control/files.hpp"
+#include "output/interrupt.hpp"
 #include "core/errors.hpp"
 #include "core/guard.hpp"
 #include "notation/layout.hpp"
@@ -139,7 +140,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
     const std::string& name;
     bool armed = true;
     ~Remove() {
-      if (armed && !name.empty()) ::unlink(name.c_str());
+      if (armed && !name.empty()) output::remove_temp(name);
     }
   } remove_streamed{streamed};
   output::Plan plan;

@@ -23,6 +23,8 @@
 #include "core/guard.hpp"
 #include "output/plan.hpp"
 
+#include "output/interrupt.hpp"
+
 namespace velmor::output {
 namespace fs = std::filesystem;
 namespace {
@@ -68,7 +70,7 @@ int place(const std::string& temp, const std::string& target, bool overwrite) {
   if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
   if (::link(temp.c_str(), target.c_str()) != 0) return errno;
-  ::unlink(temp.c_str());
+  remove_temp(temp);
   return 0;
 }
 
@@ -109,7 +111,7 @@ int make_temp(const Target& t, std::string& temp) {
   const fs::path target(t.path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  const int fd = create_temp(temp, O_CLOEXEC);
   if (fd < 0) {
     temp.clear();
     return -1;
@@ -191,10 +193,10 @@ std::optional<Refusal> write(const Plan& plan, bool overwrite) {
       if (j.fd >= 0) ::close(j.fd);
     }
     for (const Staged& s : staged) {
-      if (!s.temp.empty()) ::unlink(s.temp.c_str());
+      if (!s.temp.empty()) remove_temp(s.temp);
     }
     for (const File& f : plan.files) {  // written during the run, not yet reached
-      if (!f.written.empty() && ::access(f.written.c_str(), F_OK) == 0) ::unlink(f.written.c_str());
+      if (!f.written.empty() && ::access(f.written.c_str(), F_OK) == 0) remove_temp(f.written);
     }
     std::error_code ec;
     for (auto it = created.rbegin(); it != created.rend(); ++it) fs::remove(*it, ec);
@@ -246,6 +248,7 @@ std::optional<Refusal> write(const Plan& plan, bool overwrite) {
     s.replaced = ::access(s.target.c_str(), F_OK) == 0;
     const int err = place(s.temp, s.target, overwrite);
     if (err != 0) return undo(open_failed(err, *s.file));
+    forget_temp(s.temp);
     s.temp.clear();
   }
 
@@ -274,7 +277,7 @@ namespace velmor::output {
 
 TempFile::~TempFile() {
   if (f_ != nullptr) std::fclose(f_);
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) remove_temp(temp_);
 }
 
 std::optional<Refusal> TempFile::open(const std::string& path, const std::string& what) {

@@ -1,0 +1,103 @@
+#include "output/interrupt.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <thread>
+
+namespace velmor::output {
+namespace {
+
+// The list and its lock. The interrupt is handled by an ordinary thread
+// (sigwait), not in a signal handler, so it may take the lock: it never
+// sees a half-made entry, and nothing is created after it has cleaned up.
+std::mutex& lock() {
+  static std::mutex m;
+  return m;
+}
+std::set<std::string>& listed() {
+  static std::set<std::string> s;
+  return s;
+}
+
+// The interrupts this process takes: one that it inherited as ignored (a
+// job started with nohup, or in the background of a script) stays ignored.
+sigset_t interrupts() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction now {};
+    if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) sigaddset(&set, sig);
+  }
+  return set;
+}
+
+std::string_view signal_name(int sig) {
+  switch (sig) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "SIGHUP";
+  }
+}
+
+}  // namespace
+
+int create_temp(std::string& pattern, int flags) {
+  const std::lock_guard<std::mutex> guard(lock());
+  const int fd = ::mkostemp(pattern.data(), flags);
+  if (fd >= 0) {
+    try {
+      listed().insert(pattern);
+    } catch (...) {
+      ::close(fd);
+      ::unlink(pattern.c_str());
+      errno = ENOMEM;
+      return -1;
+    }
+  }
+  return fd;
+}
+
+void forget_temp(const std::string& path) {
+  const std::lock_guard<std::mutex> guard(lock());
+  listed().erase(path);
+}
+
+void remove_temp(const std::string& path) {
+  const std::lock_guard<std::mutex> guard(lock());
+  ::unlink(path.c_str());
+  listed().erase(path);
+}
+
+void handle_interrupts(std::FILE* err) {
+  const sigset_t set = interrupts();
+  if (sigisemptyset(&set) || pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+  std::thread([set, err] {
+    int sig = 0;
+    while (sigwait(&set, &sig) != 0) {
+    }
+    // Held to the end: no writer makes a new file after this.
+    lock().lock();
+    const std::size_t n = listed().size();
+    for (const std::string& p : listed()) ::unlink(p.c_str());
+    std::fprintf(err, "velmor3: interrupted by %s: outputs not yet in place were not written (%zu temporary file%s removed)\n",
+                 std::string(signal_name(sig)).c_str(), n, n == 1 ? "" : "s");
+    std::fflush(err);
+    // The signal's own end: default action, unblocked on this thread.
+    ::signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    ::raise(sig);
+    ::_exit(128 + sig);
+  }).detach();
+}
+
+}  // namespace velmor::output
