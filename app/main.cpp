@@ -16,7 +16,9 @@
 //   velmor3 --help | --version
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -156,11 +158,14 @@ int run(int argc, char** argv) {
   // other outputs): a refusal leaves no report and no AGS4 file behind. In a
   // batch it is read once, before any file runs.
   auto read_info = [](const std::string& name) -> std::optional<velmor::ags::Info> {
+    errno = 0;
     std::ifstream f(name, std::ios::binary);
+    const int why = errno;
     std::ostringstream text;
     text << f.rdbuf();
     if (!f) {
-      std::fprintf(stderr, "velmor3: error (10): cannot read INFO file %s\n", name.c_str());
+      std::fprintf(stderr, "velmor3: error (10): cannot read INFO file %s%s%s\n", name.c_str(), why != 0 ? ": " : "",
+                   why != 0 ? std::strerror(why) : "");
       return std::nullopt;
     }
     try {

@@ -45,11 +45,14 @@ bool read_file(const std::string& name, std::string& text, std::FILE* err) {
     std::fprintf(err, "velmor3 envelope: %s: is a folder, not a file\n", name.c_str());
     return false;
   }
+  errno = 0;
   std::ifstream f(name, std::ios::binary);
+  const int why = errno;
   std::ostringstream s;
   if (f) s << f.rdbuf();
   if (!f || f.bad()) {
-    std::fprintf(err, "velmor3 envelope: %s: cannot read file\n", name.c_str());
+    std::fprintf(err, "velmor3 envelope: %s: cannot read file%s%s\n", name.c_str(), why != 0 ? ": " : "",
+                 why != 0 ? std::strerror(why) : "");
     return false;
   }
   text = s.str();
@@ -72,7 +75,7 @@ int run_envelope(const std::vector<std::string>& files, const std::string& json_
       }
     }
     if (output::file_key(json_file).exists) {
-      std::fprintf(err, "velmor3 envelope: %s: cannot overwrite existing file\n", json_file.c_str());
+      std::fprintf(err, "velmor3 envelope: %s: cannot overwrite existing file (name a new one)\n", json_file.c_str());
       return 1;
     }
   }
@@ -91,7 +94,10 @@ int run_envelope(const std::vector<std::string>& files, const std::string& json_
   if (points.size() < 2) {
     std::string names;
     for (const std::string& n : files) names += (names.empty() ? "" : ", ") + n;
-    std::fprintf(err, "velmor3 envelope: %s: fewer than two failure points (%zu)\n", names.c_str(), points.size());
+    std::fprintf(err,
+                 "velmor3 envelope: %s: fewer than two failure points (%zu): a fit needs two or more; give more files "
+                 "or another --criterion\n",
+                 names.c_str(), points.size());
     return 1;
   }
   const std::vector<results::Fit> fits = results::fit_envelopes(points);

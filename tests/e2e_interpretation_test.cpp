@@ -70,7 +70,7 @@ TEST(E2eEnvelope, CsvPointsGiveTheFitsAndTheJsonFile) {
   const std::string before = slurp(s / "fits.json");
   const Outcome again = s.run("", "envelope a.csv b.csv --json fits.json");
   EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.err, "velmor3 envelope: fits.json: cannot overwrite existing file\n");
+  EXPECT_EQ(again.err, "velmor3 envelope: fits.json: cannot overwrite existing file (name a new one)\n");
   EXPECT_EQ(slurp(s / "fits.json"), before);
 
   // An input named as the document, by its name or through a link, is a slip
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "in.csv, line 3, column 3: sigma1_eff_kpa: no value"},
         BadInput{"open_quote", "sigma3_eff_kpa,sigma1_eff_kpa\n70,\"262\n", "in.csv, line 2: quoted field not closed"},
         BadInput{"one_point", "sigma3_eff_kpa,sigma1_eff_kpa\n70,262\n",
-                 "in.csv: fewer than two failure points (1)"},
+                 "in.csv: fewer than two failure points (1): a fit needs two or more; give more files or another --criterion"},
         BadInput{"bad_json", "{\"interpretation\": {\n  \"tests\": [,]}}",
                  "in.csv, line 2, column 13: not a JSON document"},
         BadInput{"json_number_out_of_range", "{\"x\": 8E888}", "in.csv: not a JSON document (a number out of range)"}),
@@ -170,7 +170,7 @@ TEST(E2eEnvelope, FilesThatCannotBeRead) {
   std::filesystem::create_directory(s / "folder");
   const Outcome missing = s.run("", "envelope nope.csv");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "velmor3 envelope: nope.csv: cannot read file\n");
+  EXPECT_EQ(missing.err, "velmor3 envelope: nope.csv: cannot read file: No such file or directory\n");
   const Outcome folder = s.run("", "envelope folder");
   EXPECT_EQ(folder.status, 1);
   EXPECT_EQ(folder.err, "velmor3 envelope: folder: is a folder, not a file\n");

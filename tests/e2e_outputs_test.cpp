@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
              "velmor3: error (15): output would replace the INFO file, unit 6, file ih.toml\n"},
         // A batch checks every output against every file it reads first.
         Slip{"batch --out . --ags --ags-info i.ags f.dat --overwrite", 1,
-             "velmor3: error (10): cannot read INFO file i.ags\n"},
+             "velmor3: error (10): cannot read INFO file i.ags: No such file or directory\n"},
         Slip{"batch --out . --json f.dat old.json --overwrite", 2,
              "velmor3 batch: output ./old.json would be the data file old.json; nothing was run\n"},
         Slip{"batch --out . --ags --ags-info f.ags f.dat --overwrite", 2,
