@@ -1,5 +1,7 @@
 #include "ags/from_model.hpp"
 
+#include <map>
+
 namespace velmor::ags {
 namespace {
 
@@ -38,16 +40,20 @@ Export from_model(const results::Results& run) {
     }
     out.tests.push_back(v);
   }
+  // c' and phi' of a set are those of its effective-stress tests (the only
+  // ones the TREG group gives them for).
+  std::map<int, SetValues> sets;
   for (const results::Evaluation::Group& g : e.groups) {
-    if (g.criterion != 0 || g.data_set == 0) continue;
+    if (g.criterion != 0 || g.data_set == 0 || sets.count(g.data_set) != 0) continue;
     SetValues sv{g.data_set, kNone, kNone, e.criteria[0].name};
     for (const results::Fit& f : g.fits) {
       if (f.plane != results::Fit::Plane::st || f.through_origin) continue;
       if (f.c_kpa) sv.cohesion_kPa = stored(*f.c_kpa);
       if (f.phi_deg) sv.phi_deg = stored(*f.phi_deg);
     }
-    out.sets.push_back(sv);
+    sets[g.data_set] = sv;
   }
+  for (const auto& [set, sv] : sets) out.sets.push_back(sv);
   return out;
 }
 

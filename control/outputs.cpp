@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "ags/dictionary.hpp"
 #include "text/out.hpp"
 #include "writers/charts.hpp"
 #include "writers/csv.hpp"
@@ -95,6 +96,19 @@ Plan run_outputs(const std::string& data_file, const std::string& report_file, c
                        }});
   }
   return p;
+}
+
+std::map<int, results::TestKind> typed_kinds(const Outputs& outputs) {
+  std::map<int, results::TestKind> kinds;
+  if (!outputs.ags_info) return kinds;
+  for (const auto& [number, test] : outputs.ags_info->tests) {
+    if (!test.type) continue;
+    const bool total = ags::total_stress_type(*test.type);
+    const auto type = results::test_type_of_code(*test.type);
+    kinds[number] = {total ? results::StressBasis::total : results::StressBasis::effective,
+                     type.value_or(total ? results::TestType::UU : results::TestType::CU)};
+  }
+  return kinds;
 }
 
 std::vector<output::Input> run_inputs(const std::string& data_file, const Outputs& outputs) {

@@ -3,6 +3,7 @@
 // content made by its writer from the run's results model.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ Plan named_outputs(const std::string& report_file, const Outputs& outputs);
 Plan run_outputs(const std::string& data_file, const std::string& report_file,
                  const std::string& report_text, const results::Results& results, const Outputs& outputs,
                  const std::string& report_written = {});
+
+// The kinds of tests the INFO file gives by their AGS4 type codes: the
+// basis of the code's group (TRIG total, TREG effective) and its type.
+std::map<int, results::TestKind> typed_kinds(const Outputs& outputs);
 
 // The files a run reads: the data file and the INFO file.
 std::vector<output::Input> run_inputs(const std::string& data_file, const Outputs& outputs);

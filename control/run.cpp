@@ -82,6 +82,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
   int status = 0;
   bool reduced_all = true;  // false when the reduction stopped early
   results.set_criteria(outputs.criteria);
+  results.set_typed(typed_kinds(outputs));
   auto write_error = [&] {
     const RunError e(ErrorCode::write_failed, "error writing file, unit 6, file " + out_name);
     std::fputs(e.message().c_str(), err);

@@ -1,5 +1,9 @@
 #include "model/evaluation.hpp"
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 namespace velmor::results {
 
 std::vector<Criterion> criteria_from(const std::vector<std::string>& names) {
@@ -25,24 +29,130 @@ std::map<int, std::vector<Point>> set_points(std::span<const TestModel> tests,
   return by_set;
 }
 
-Evaluation evaluate(std::span<const TestModel> tests, const std::vector<std::string>& names) {
+const char* basis_name(StressBasis b) { return b == StressBasis::total ? "total" : "effective"; }
+
+const char* type_name(TestType t) {
+  switch (t) {
+    case TestType::UU: return "UU";
+    case TestType::CD: return "CD";
+    default: return "CU";
+  }
+}
+
+TestKind classify(const TestModel& test, const FailurePoint& p, const std::optional<TestKind>& typed) {
+  if (typed) return *typed;
+  if (!test.pore_pressures) return {StressBasis::total, TestType::UU};
+  const bool drained = p.defined && std::isfinite(p.du_kpa) && std::isfinite(p.q_kpa) &&
+                       std::fabs(p.du_kpa) <= 0.02 * std::fabs(p.q_kpa);
+  return {StressBasis::effective, drained ? TestType::CD : TestType::CU};
+}
+
+std::optional<TestType> test_type_of_code(std::string_view code) {
+  if (code == "UNC" || code.substr(0, 2) == "UU") return TestType::UU;
+  if (code.empty() || code[0] != 'C') return std::nullopt;
+  // CD, CDM; CIDC, CADE...: the drainage letter after C or after CI / CA.
+  const std::size_t at = code.size() > 1 && (code[1] == 'I' || code[1] == 'A') ? 2 : 1;
+  if (at < code.size() && code[at] == 'D') return TestType::CD;
+  if (at < code.size() && code[at] == 'U') return TestType::CU;
+  return std::nullopt;
+}
+
+namespace {
+
+// The adopted result of a group's points and fits at the first criterion.
+void adopt(Evaluation::Group& g, const std::vector<double>& cu) {
+  if (g.basis == StressBasis::total) {
+    if (cu.empty()) {
+      g.reason = "no test with a failure point";
+      return;
+    }
+    double sum = 0;
+    for (double c : cu) sum += c;
+    g.adopted = Adopted{Fit::Plane::st, false, sum / static_cast<double>(cu.size()), 0, static_cast<int>(cu.size()),
+                        std::nullopt};
+    return;
+  }
+  const Fit& f = g.fits[0];  // s′–t with an intercept
+  char why[96];
+  if (f.n < 3) {
+    std::snprintf(why, sizeof why, "fewer than three tests (%d)", f.n);
+    g.reason = why;
+  } else if (!f.phi_deg || !f.c_kpa) {
+    g.reason = f.reason;
+  } else if (*f.c_kpa < 0) {
+    std::snprintf(why, sizeof why, "negative cohesion intercept c' = %.1f kPa", *f.c_kpa);
+    g.reason = why;
+  } else if (*f.phi_deg < 0 || *f.phi_deg > 50) {
+    std::snprintf(why, sizeof why, "friction angle phi' = %.1f deg outside 0 to 50 deg", *f.phi_deg);
+    g.reason = why;
+  } else {
+    g.adopted = Adopted{f.plane, f.through_origin, *f.c_kpa, *f.phi_deg, f.n, f.r2};
+  }
+}
+
+}  // namespace
+
+Evaluation evaluate(std::span<const TestModel> tests, const std::vector<std::string>& names,
+                    const std::map<int, TestKind>& typed) {
   Evaluation e;
   e.criteria = criteria_from(names);
   e.tests = tests;
-  e.failures.resize(e.criteria.size());
-  for (std::size_t c = 0; c < e.criteria.size(); ++c) {
-    for (const TestModel& t : tests) e.failures[c].push_back(failure_point(t, e.criteria[c]));
-  }
   const Criterion deviator = *parse_criterion("deviator");
   for (const TestModel& t : tests) e.at_report_failure.push_back(failure_point(t, deviator));
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    const auto given = typed.find(tests[t].number);
+    e.kinds.push_back(classify(tests[t], e.at_report_failure[t],
+                               given == typed.end() ? std::nullopt : std::optional<TestKind>(given->second)));
+  }
+  // A total-stress test has no effective stresses: no A_f, and c_u = q/2.
+  auto settle = [&](FailurePoint& p, std::size_t t) {
+    if (!p.defined || e.kinds[t].basis != StressBasis::total) return;
+    p.A_f = std::numeric_limits<double>::quiet_NaN();
+    p.cu_kpa = p.q_kpa / 2;
+  };
+  for (std::size_t t = 0; t < tests.size(); ++t) settle(e.at_report_failure[t], t);
+  e.failures.resize(e.criteria.size());
   for (std::size_t c = 0; c < e.criteria.size(); ++c) {
-    std::vector<Point> all;
     for (std::size_t t = 0; t < tests.size(); ++t) {
-      const FailurePoint& p = e.failures[c][t];
-      if (p.defined) all.push_back({p.sigma3_eff_kpa, p.sigma1_eff_kpa});
+      e.failures[c].push_back(failure_point(tests[t], e.criteria[c]));
+      settle(e.failures[c].back(), t);
     }
-    for (const auto& [set, pts] : set_points(tests, e.failures[c])) e.groups.push_back({c, set, fit_envelopes(pts)});
-    e.groups.push_back({c, 0, fit_envelopes(all)});
+  }
+  for (std::size_t c = 0; c < e.criteria.size(); ++c) {
+    for (const StressBasis basis : {StressBasis::effective, StressBasis::total}) {
+      // The points (and c_u) of the tests of this basis, per data set and all.
+      std::map<int, std::vector<Point>> by_set;
+      std::map<int, std::vector<double>> cu_by_set;
+      std::vector<Point> all;
+      std::vector<double> cu_all;
+      bool any = false;
+      for (std::size_t t = 0; t < tests.size(); ++t) {
+        if (e.kinds[t].basis != basis) continue;
+        any = true;
+        std::vector<Point>& set = by_set[tests[t].data_set];
+        std::vector<double>& set_cu = cu_by_set[tests[t].data_set];
+        const FailurePoint& p = e.failures[c][t];
+        if (!p.defined) continue;
+        set.push_back({p.sigma3_eff_kpa, p.sigma1_eff_kpa});
+        all.push_back(set.back());
+        if (std::isfinite(p.q_kpa)) {
+          set_cu.push_back(p.q_kpa / 2);
+          cu_all.push_back(p.q_kpa / 2);
+        }
+      }
+      if (!any) continue;
+      auto group = [&](int set, const std::vector<Point>& pts, const std::vector<double>& cu) {
+        Evaluation::Group g{c, set, basis, fit_envelopes(pts), std::nullopt, {}};
+        if (c == 0) {
+          adopt(g, cu);
+        } else {
+          g.reason = "the adopted result is at the first criterion, " + e.criteria[0].name;
+        }
+        e.groups.push_back(std::move(g));
+      };
+      for (const auto& [set, pts] : by_set) group(set, pts, cu_by_set[set]);
+      group(0, all, cu_all);
+    }
   }
   return e;
 }

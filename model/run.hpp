@@ -6,6 +6,7 @@
 // report does not depend on it.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,9 @@ class Results {
   // Failure criteria as named on the command line (none: the report's own
   // failure reading).
   void set_criteria(const std::vector<std::string>& names) { criteria_ = names; }
+  // The kinds of tests the laboratory gave (by test number), which replace
+  // those read from the readings.
+  void set_typed(std::map<int, TestKind> kinds) { typed_ = std::move(kinds); }
 
   const std::vector<TestModel>& tests() const { return tests_; }
   const std::vector<EnvelopePass>& passes() const { return passes_; }
@@ -61,6 +65,7 @@ class Results {
   std::string encoding_ = "utf-8";
   std::vector<TextProblem> problems_;
   std::vector<std::string> criteria_;
+  std::map<int, TestKind> typed_;
   mutable std::once_flag evaluated_;
   mutable std::unique_ptr<const Evaluation> evaluation_;
 };

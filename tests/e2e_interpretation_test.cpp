@@ -39,12 +39,42 @@ TEST(E2eInterpretation, BlockHoldsEveryCriterionTestAndGroup) {
     EXPECT_TRUE(it["failure"]["strain=5"]["reading"].is_null());  // between two readings
     EXPECT_TRUE(it["failure"]["ratio"]["reading"].is_number_integer());
   }
-  // short.dat holds two data sets: each, then all tests, per criterion.
+  // short.dat holds two data sets: one with pore pressures (effective
+  // stresses, CU), one without (total stresses, UU). Per criterion and
+  // basis: each data set, then all tests of that basis; never the two pooled.
   std::vector<std::string> groups;
-  for (const json& e : in["envelopes"]) groups.push_back(e["criterion"].get<std::string>() + " " + e["group"].dump());
-  EXPECT_EQ(groups, (std::vector<std::string>{"ratio 1", "ratio 2", "ratio \"all\"", "strain=5 1", "strain=5 2",
-                                              "strain=5 \"all\""}));
+  for (const json& e : in["envelopes"]) {
+    groups.push_back(e["criterion"].get<std::string>() + " " + e["group"].dump() + " " +
+                     e["stress_basis"].get<std::string>());
+  }
+  EXPECT_EQ(groups, (std::vector<std::string>{"ratio 1 effective", "ratio \"all\" effective", "ratio 2 total",
+                                              "ratio \"all\" total", "strain=5 1 effective",
+                                              "strain=5 \"all\" effective", "strain=5 2 total",
+                                              "strain=5 \"all\" total"}));
   for (const json& e : in["envelopes"]) ASSERT_EQ(e["fits"].size(), 4u);
+  for (std::size_t t = 0; t < 6; ++t) {
+    EXPECT_EQ(in["tests"][t]["stress_basis"], t < 3 ? "effective" : "total") << t;
+    EXPECT_EQ(in["tests"][t]["test_type"], t < 3 ? "CU" : "UU") << t;
+    // A total-stress test has no pore-pressure parameter, and c_u = q_f / 2.
+    const json& f = in["tests"][t]["failure"]["ratio"];
+    EXPECT_EQ(f["A_f"].is_null(), t >= 3) << t;
+    if (t >= 3) {
+      EXPECT_FLOAT_EQ(f["cu_kpa"].get<float>(), f["q_kpa"].get<float>() / 2) << t;
+    }
+  }
+  // One adopted result per group at the first criterion: set 1 (three CU
+  // tests) and its "all" are adopted or say why not; the UU set gives its
+  // mean c_u; the second criterion's groups point to the first.
+  const json& set1 = in["envelopes"][0];
+  EXPECT_TRUE(set1["adopted"].is_object() || set1["reason"].is_string()) << set1.dump();
+  const json& uu = in["envelopes"][2];
+  ASSERT_TRUE(uu["adopted"].is_object()) << uu.dump();
+  double mean = 0;
+  for (std::size_t t = 3; t < 6; ++t) mean += in["tests"][t]["failure"]["ratio"]["cu_kpa"].get<double>() / 3;
+  EXPECT_NEAR(uu["adopted"]["c_kpa"].get<double>(), mean, 1e-3 * mean);
+  EXPECT_EQ(uu["adopted"]["n"], 3);
+  EXPECT_TRUE(in["envelopes"][4]["adopted"].is_null());
+  EXPECT_EQ(in["envelopes"][4]["reason"], "the adopted result is at the first criterion, ratio");
 }
 
 TEST(E2eEnvelope, CsvPointsGiveTheFitsAndTheJsonFile) {
@@ -95,7 +125,8 @@ TEST(E2eEnvelope, CsvPointsGiveTheFitsAndTheJsonFile) {
 // to single precision).
 TEST(E2eEnvelope, JsonDocumentsOfEarlierRuns) {
   Scratch s("envelope-json");
-  std::filesystem::copy_file(example_path("short-form"), s / "short.dat");
+  // Three effective-stress tests: the run's group of all tests is theirs.
+  std::filesystem::copy_file(example_path("full-form"), s / "short.dat");
   ASSERT_EQ(s.run("", "short.dat short.out --json r.json --criterion ratio").status, 0);
   const Outcome o = s.run("", "envelope r.json --criterion ratio --json fits.json");
   ASSERT_EQ(o.status, 0) << o.err;

@@ -42,7 +42,7 @@ TEST(E2eInterrupt, LeavesNoTemporaryFileAndEndsWithTheSignal) {
   const std::string old_report = "OLD REPORT\r\n";
   int interrupted = 0;
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    // Milliseconds after the start; a single run, then a batch.
+    // Milliseconds after the first temporary file; a single run, then a batch.
     for (const auto& [ms, batch] : {std::pair{5, false}, {40, false}, {120, false}, {250, false}, {10, true},
                                     {80, true}, {200, true}, {400, true}}) {
       spit(s / "r.out", old_report);
@@ -64,6 +64,11 @@ TEST(E2eInterrupt, LeavesNoTemporaryFileAndEndsWithTheSignal) {
       pid_t pid = 0;
       ASSERT_EQ(posix_spawn(&pid, VELMOR3_BINARY, &fa, nullptr, argv.data(), environ), 0);
       posix_spawn_file_actions_destroy(&fa);
+      // From the moment the first output is in the making (its temporary
+      // file exists): the program is running, with its signals taken.
+      for (int wait = 0; wait < 2000 && temporaries(s.dir()).empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       ::kill(pid, sig);
       int status = 0;

@@ -128,10 +128,27 @@ TEST_P(E2eResults, JsonAndCsvAgreeWithTheReport) {
   for (const json& g : in["envelopes"]) fits += g["fits"].size();
   ASSERT_EQ(strength.size(), 1 + fits);
   const json& fit = in["envelopes"][0]["fits"][0];
-  EXPECT_EQ(strength[1][2], fit["plane"].get<std::string>());
+  EXPECT_EQ(strength[1][2], in["envelopes"][0]["stress_basis"].get<std::string>());
+  EXPECT_EQ(strength[1][3], fit["plane"].get<std::string>());
   if (!fit["phi_deg"].is_null()) {
-    EXPECT_EQ(std::stod(strength[1][4]), fit["phi_deg"].get<double>());
+    EXPECT_EQ(std::stod(strength[1][5]), fit["phi_deg"].get<double>());
   }
+  // The adopted result of each group at the first criterion, as the
+  // document gives it.
+  const Table adopted = table("adopted.csv");
+  std::size_t at_first = 0;
+  for (const json& g : in["envelopes"]) {
+    if (g["criterion"] != in["criteria"][0]) continue;
+    ++at_first;
+    const std::vector<std::string>& row = adopted[at_first];
+    EXPECT_EQ(row[2], g["stress_basis"].get<std::string>());
+    if (g["adopted"].is_null()) {
+      EXPECT_EQ(row[9], g["reason"].get<std::string>());
+    } else {
+      EXPECT_EQ(std::stod(row[5]), g["adopted"]["c_kpa"].get<double>());
+    }
+  }
+  EXPECT_EQ(adopted.size(), 1 + at_first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, E2eResults,

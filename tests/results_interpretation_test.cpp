@@ -255,3 +255,96 @@ TEST(Envelopes, NoFitWithoutTwoPointsOrAFrictionAngle) {
 
 }  // namespace
 }  // namespace velmor::results
+
+namespace velmor::results {
+namespace {
+
+// A test whose failure is its second reading, at σ3′ and q, with the pore
+// pressure risen by `du` from the start of shear.
+TestModel at_failure(int number, double sigma3, double q, double du, bool pore_pressures = true) {
+  TestModel m;
+  m.number = number;
+  m.pore_pressures = pore_pressures;
+  m.failure_reading = 2;
+  push_reading(m.series, 0, 0, sigma3 + du, 0, 50);
+  push_reading(m.series, 5, -0.5, sigma3, q, 50 + du);
+  return m;
+}
+
+TEST(TestKinds, FromThePorePressuresOrAsTheLaboratoryGaveThem) {
+  const Criterion deviator = *parse_criterion("deviator");
+  struct KindCase {
+    const char* what;
+    TestModel test;
+    std::optional<TestKind> typed;
+    StressBasis basis;
+    TestType type;
+  };
+  const KindCase cases[] = {
+      {"no pore pressure", at_failure(1, 100, 300, 0, false), std::nullopt, StressBasis::total, TestType::UU},
+      {"u held within 2 % of q", at_failure(2, 100, 300, 1), std::nullopt, StressBasis::effective, TestType::CD},
+      {"u risen", at_failure(3, 100, 300, 60), std::nullopt, StressBasis::effective, TestType::CU},
+      {"typed UU with pore pressures", at_failure(4, 100, 300, 60),
+       TestKind{StressBasis::effective, TestType::UU}, StressBasis::effective, TestType::UU},
+  };
+  for (const KindCase& c : cases) {
+    const TestKind k = classify(c.test, failure_point(c.test, deviator), c.typed);
+    EXPECT_EQ(k.basis, c.basis) << c.what;
+    EXPECT_EQ(k.type, c.type) << c.what;
+  }
+  for (const auto& [code, type] : {std::pair{"UU", TestType::UU}, {"UUM", TestType::UU}, {"UNC", TestType::UU},
+                                   {"UUP", TestType::UU}, {"CU", TestType::CU}, {"CIUC", TestType::CU},
+                                   {"CAUE", TestType::CU}, {"CD", TestType::CD}, {"CDM", TestType::CD},
+                                   {"CIDC", TestType::CD}, {"CADE", TestType::CD}}) {
+    EXPECT_EQ(test_type_of_code(code), type) << code;
+  }
+  EXPECT_FALSE(test_type_of_code("X").has_value());
+}
+
+// The adopted s′–t line of three effective-stress tests, and each reason a
+// group has none; the total-stress group's mean c_u.
+TEST(Adopted, StandsOrSaysWhy) {
+  struct AdoptCase {
+    const char* what;
+    std::vector<TestModel> tests;
+    const char* reason;  // empty: adopted
+  };
+  // s′ = σ3′ + q/2, t = q/2 on one line each time.
+  const AdoptCase cases[] = {
+      {"three tests, phi' 26.4 deg, c' 12.4 kPa",
+       {at_failure(1, 100, 200, 60), at_failure(2, 200, 360, 80), at_failure(3, 300, 520, 90)}, ""},
+      {"two tests", {at_failure(1, 100, 200, 60), at_failure(2, 200, 360, 80)}, "fewer than three tests (2)"},
+      {"negative intercept",
+       {at_failure(1, 100, 100, 60), at_failure(2, 200, 300, 80), at_failure(3, 300, 500, 90)},
+       "negative cohesion intercept c' = -28.9 kPa"},
+      {"too steep", {at_failure(1, 0, 200, 60), at_failure(2, 20, 360, 80), at_failure(3, 40, 520, 90)},
+       "friction angle phi' = 53.1 deg outside 0 to 50 deg"},
+  };
+  for (const AdoptCase& c : cases) {
+    const Evaluation e = evaluate(c.tests, {"deviator"});
+    const Evaluation::Group& set = e.groups[0];
+    ASSERT_EQ(set.basis, StressBasis::effective) << c.what;
+    if (*c.reason == 0) {
+      ASSERT_TRUE(set.adopted.has_value()) << c.what << ": " << set.reason;
+      EXPECT_NEAR(set.adopted->phi_deg, 26.39, 0.01);
+      EXPECT_NEAR(set.adopted->c_kpa, 12.40, 0.01);
+      EXPECT_EQ(set.adopted->n, 3);
+    } else {
+      EXPECT_FALSE(set.adopted.has_value()) << c.what;
+      EXPECT_EQ(set.reason, c.reason);
+    }
+  }
+  // Total stresses: c_u of each test, their mean, φ_u = 0; A_f not formed.
+  const Evaluation uu = evaluate(std::vector<TestModel>{at_failure(1, 100, 180, 0, false),
+                                                         at_failure(2, 200, 220, 0, false)},
+                                 {"deviator"});
+  ASSERT_EQ(uu.groups[0].basis, StressBasis::total);
+  ASSERT_TRUE(uu.groups[0].adopted.has_value());
+  EXPECT_DOUBLE_EQ(uu.groups[0].adopted->c_kpa, 100);
+  EXPECT_DOUBLE_EQ(uu.groups[0].adopted->phi_deg, 0);
+  EXPECT_FALSE(std::isfinite(uu.failures[0][0].A_f));
+  EXPECT_DOUBLE_EQ(*uu.failures[0][1].cu_kpa, 110);
+}
+
+}  // namespace
+}  // namespace velmor::results

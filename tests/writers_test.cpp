@@ -115,7 +115,7 @@ TEST(Writers, CsvTablesFromTheModel) {
   for (const auto& [name, text] : csv_tables(h.run)) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"readings-01.csv", "readings-02.csv", "readings.csv", "tests.csv",
                                              "envelope-points.csv", "envelope-fits.csv", "failure.csv",
-                                             "strength.csv"}));
+                                             "strength.csv", "adopted.csv"}));
   EXPECT_EQ(cell(table(h.run, "readings-02.csv"), 3, 0), "2");
   EXPECT_EQ(cell(table(h.run, "readings-02.csv"), 3, 2), "3");
   EXPECT_EQ(table(h.run, "envelope-points.csv"), "test,SIG1 [kPa],TAU1 [kPa],SIG2 [kPa],TAU2 [kPa]\r\n1,1,0.5,2,0.25\r\n");

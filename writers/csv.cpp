@@ -219,7 +219,8 @@ std::vector<CsvWriter> csv_writers(const results::Results& run) {
   files.push_back({"failure.csv", table([&run](text::Out& out) {
                      const results::Evaluation& e = run.evaluation();
                      out.put("test,criterion,reading,axial_strain_pct,volumetric_strain_pct,sigma3_eff_kpa,"
-                             "sigma1_eff_kpa,q_kpa,p_eff_kpa,s_eff_kpa,t_kpa,u_kpa,du_kpa,A_f,ratio,cu_kpa,flags\r\n");
+                             "sigma1_eff_kpa,q_kpa,p_eff_kpa,s_eff_kpa,t_kpa,u_kpa,du_kpa,A_f,ratio,cu_kpa,flags,stress_basis,"
+                             "test_type\r\n");
                      for (std::size_t c = 0; c < e.criteria.size(); ++c) {
                        for (std::size_t t = 0; t < e.tests.size(); ++t) {
                          const results::FailurePoint& p = e.failures[c][t];
@@ -240,13 +241,17 @@ std::vector<CsvWriter> csv_writers(const results::Results& run) {
                            if (k > 0) out.put(';');
                            out.put(p.flags[k]);
                          }
+                         out.put(',');
+                         out.put(results::basis_name(e.kinds[t].basis));
+                         out.put(',');
+                         out.put(results::type_name(e.kinds[t].type));
                          out.put("\r\n");
                        }
                      }
                    })});
   files.push_back({"strength.csv", table([&run](text::Out& out) {
                      const results::Evaluation& e = run.evaluation();
-                     out.put("criterion,group,plane,through_origin,phi_deg,c_kpa,M,n,r2,sigma3_eff_min_kpa,"
+                     out.put("criterion,group,stress_basis,plane,through_origin,phi_deg,c_kpa,M,n,r2,sigma3_eff_min_kpa,"
                              "sigma3_eff_max_kpa,reason\r\n");
                      for (const results::Evaluation::Group& g : e.groups) {
                        for (const results::Fit& f : g.fits) {
@@ -257,6 +262,8 @@ std::vector<CsvWriter> csv_writers(const results::Results& run) {
                          } else {
                            out.put("all");
                          }
+                         out.put(',');
+                         out.put(results::basis_name(g.basis));
                          out.put(',');
                          out.put(csv_field(results::plane_name(f.plane)));
                          out.put(f.through_origin ? ",true" : ",false");
@@ -275,6 +282,40 @@ std::vector<CsvWriter> csv_writers(const results::Results& run) {
                          if (range) number(out, range->second);
                          out.put(',');
                          out.put(csv_field(f.reason));
+                         out.put("\r\n");
+                       }
+                     }
+                   })});
+  files.push_back({"adopted.csv", table([&run](text::Out& out) {
+                     const results::Evaluation& e = run.evaluation();
+                     out.put("criterion,group,stress_basis,plane,through_origin,c_kpa,phi_deg,n,r2,reason\r\n");
+                     for (const results::Evaluation::Group& g : e.groups) {
+                       if (g.criterion != 0) continue;
+                       out.put(csv_field(e.criteria[g.criterion].name));
+                       out.put(',');
+                       if (g.data_set != 0) {
+                         out.integer(g.data_set);
+                       } else {
+                         out.put("all");
+                       }
+                       out.put(',');
+                       out.put(results::basis_name(g.basis));
+                       if (g.adopted) {
+                         const results::Adopted& a = *g.adopted;
+                         out.put(',');
+                         out.put(csv_field(results::plane_name(a.plane)));
+                         out.put(a.through_origin ? ",true," : ",false,");
+                         number(out, a.c_kpa);
+                         out.put(',');
+                         number(out, a.phi_deg);
+                         out.put(',');
+                         out.integer(a.n);
+                         out.put(',');
+                         optional(out, a.r2);
+                         out.put(",\r\n");
+                       } else {
+                         out.put(",,,,,,,");
+                         out.put(csv_field(g.reason));
                          out.put("\r\n");
                        }
                      }

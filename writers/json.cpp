@@ -74,6 +74,10 @@ void write_interpretation(JsonWriter& w, const Evaluation& e) {
     w.begin_object();
     w.key("number");
     w.integer(m.number);
+    w.key("stress_basis");
+    w.string(results::basis_name(e.kinds[t].basis));
+    w.key("test_type");
+    w.string(results::type_name(e.kinds[t].type));
     w.key("series");
     w.begin_object();
     auto column = [&](const char* name, const std::vector<double>& v) {
@@ -113,6 +117,30 @@ void write_interpretation(JsonWriter& w, const Evaluation& e) {
       w.integer(g.data_set);
     } else {
       w.string("all");
+    }
+    w.key("stress_basis");
+    w.string(results::basis_name(g.basis));
+    w.key("adopted");
+    if (g.adopted) {
+      const results::Adopted& a = *g.adopted;
+      w.begin_object();
+      w.key("plane");
+      w.string(results::plane_name(a.plane));
+      w.key("through_origin");
+      w.boolean(a.through_origin);
+      w.key("c_kpa");
+      w.number(static_cast<float>(a.c_kpa));
+      w.key("phi_deg");
+      w.number(static_cast<float>(a.phi_deg));
+      w.key("n");
+      w.integer(a.n);
+      w.key("r2");
+      optional_number(w, a.r2);
+      w.end_object();
+    } else {
+      w.null();
+      w.key("reason");
+      w.string(g.reason);
     }
     w.key("fits");
     w.begin_array();

@@ -111,6 +111,7 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
   const std::string& first = e.criteria.empty() ? std::string() : e.criteria[0].name;
   o += "<h2>Summary of the tests</h2>\n<p>Failure by the criterion <strong>" + esc(first) +
        "</strong>; stresses in kPa.</p>\n<table>\n<tr><th>Test</th><th class=\"t\">Title</th><th>Set</th>"
+       "<th class=\"t\">Type</th><th class=\"t\">Stresses</th>"
        "<th>\xCF\x83" "3 [kPa]</th><th>Failure reading</th><th>Axial strain [%]</th><th>q [kPa]</th>"
        "<th>\xCF\x83" "3\xE2\x80\xB2</th><th>\xCF\x83" "1\xE2\x80\xB2</th><th>s\xE2\x80\xB2</th><th>t</th>"
        "<th>\xCE\x94u</th><th>A<sub>f</sub></th></tr>\n";
@@ -119,7 +120,9 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
     const FailurePoint& f = e.failures[0][t];
     const std::string& title = m.titles[0];
     o += "<tr><td><a href=\"#test-" + std::to_string(t + 1) + "\">" + std::to_string(m.number) + "</a></td><td class=\"t\">" +
-         esc(title) + "</td><td>" + std::to_string(m.data_set) + "</td><td>" +
+         esc(title) + "</td><td>" + std::to_string(m.data_set) + "</td><td class=\"t\">" +
+         results::type_name(e.kinds[t].type) + "</td><td class=\"t\">" + results::basis_name(e.kinds[t].basis) +
+         "</td><td>" +
          cell(m.cell_pressure_kpa, 1) + "</td><td>" + (f.defined && f.reading > 0 ? std::to_string(f.reading) : "&#8211;") +
          "</td><td>" + (f.defined ? cell(f.axial_strain_pct, 2) : "&#8211;") + "</td><td>" +
          (f.defined ? cell(f.q_kpa, 1) : "&#8211;") + "</td><td>" + (f.defined ? cell(f.sigma3_eff_kpa, 1) : "&#8211;") +
@@ -130,11 +133,33 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
   }
   o += "</table>\n";
 
+  // The result the laboratory states for each group, then every fit.
+  o += "<h2>Adopted strength parameters</h2>\n<p>Effective stresses: the s\xE2\x80\xB2\xE2\x80\x93t line with an "
+       "intercept through three tests or more, with c\xE2\x80\xB2 \xE2\x89\xA5 0 and \xCF\x86\xE2\x80\xB2 from 0 to "
+       "50\xC2\xB0. Total stresses: the mean undrained shear strength c<sub>u</sub> = q<sub>f</sub>/2, "
+       "\xCF\x86<sub>u</sub> = 0.</p>\n<table>\n<tr><th class=\"t\">Group</th><th class=\"t\">Stresses</th>"
+       "<th>c\xE2\x80\xB2 or c<sub>u</sub> [kPa]</th><th>\xCF\x86\xE2\x80\xB2 [\xC2\xB0]</th><th>n</th><th>R\xC2\xB2</th>"
+       "<th class=\"t\">Note</th></tr>\n";
+  for (const Evaluation::Group& g : e.groups) {
+    if (g.criterion != 0) continue;
+    o += "<tr><td class=\"t\">" + (g.data_set ? "set " + std::to_string(g.data_set) : std::string("all tests")) +
+         "</td><td class=\"t\">" + results::basis_name(g.basis) + "</td>";
+    if (g.adopted) {
+      o += "<td>" + cell(g.adopted->c_kpa, 1) + "</td><td>" + cell(g.adopted->phi_deg, 1) + "</td><td>" +
+           std::to_string(g.adopted->n) + "</td><td>" + opt(g.adopted->r2, 4) + "</td><td class=\"t\"></td></tr>\n";
+    } else {
+      o += "<td>&#8211;</td><td>&#8211;</td><td></td><td></td><td class=\"t\">none adopted: " + esc(g.reason) +
+           "</td></tr>\n";
+    }
+  }
+  o += "</table>\n";
+
   // Strength parameters of every criterion, group and fit.
   o += "<h2>Strength parameters</h2>\n<p>Least-squares lines through the failure points: in s\xE2\x80\xB2\xE2\x80\x93t "
        "t = c\xE2\x80\xB2 cos \xCF\x86\xE2\x80\xB2 + s\xE2\x80\xB2 sin \xCF\x86\xE2\x80\xB2, in p\xE2\x80\xB2\xE2\x80\x93q "
        "q = d + M p\xE2\x80\xB2; with an intercept or through the origin.</p>\n<table>\n"
-       "<tr><th class=\"t\">Criterion</th><th class=\"t\">Group</th><th class=\"t\">Plane</th><th class=\"t\">Line</th>"
+       "<tr><th class=\"t\">Criterion</th><th class=\"t\">Group</th><th class=\"t\">Stresses</th>"
+       "<th class=\"t\">Plane</th><th class=\"t\">Line</th>"
        "<th>c\xE2\x80\xB2 [kPa]</th><th>\xCF\x86\xE2\x80\xB2 [\xC2\xB0]</th><th>M</th><th>n</th><th>R\xC2\xB2</th>"
        "<th>\xCF\x83" "3\xE2\x80\xB2 range [kPa]</th><th class=\"t\">Note</th></tr>\n";
   for (const Evaluation::Group& g : e.groups) {
@@ -142,7 +167,7 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
       const bool st = f.plane == Fit::Plane::st;
       o += "<tr class=\"fit\"><td class=\"t\">" + esc(e.criteria[g.criterion].name) + "</td><td class=\"t\">" +
            (g.data_set ? "set " + std::to_string(g.data_set) : std::string("all tests")) + "</td><td class=\"t\">" +
-           (st ? "s\xE2\x80\xB2\xE2\x80\x93t" : "p\xE2\x80\xB2\xE2\x80\x93q") + "</td><td class=\"t\">" +
+           results::basis_name(g.basis) + "</td><td class=\"t\">" + (st ? "s\xE2\x80\xB2\xE2\x80\x93t" : "p\xE2\x80\xB2\xE2\x80\x93q") + "</td><td class=\"t\">" +
            (f.through_origin ? "through the origin" : "with intercept") + "</td><td>" + opt(f.c_kpa, 1) + "</td><td>" +
            opt(f.phi_deg, 1) + "</td><td>" + (st ? std::string("&#8211;") : opt(f.M, 4)) + "</td><td>" +
            std::to_string(f.n) + "</td><td>" + opt(f.r2, 4) + "</td><td>" +
