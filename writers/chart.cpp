@@ -164,8 +164,13 @@ void Plot::svg(text::Out& out) const {
   double legend_w = 0;
   for (const auto& e : legend) legend_w = std::max(legend_w, text_width(e.text, 11));
   const double LX = L + pw + 20;
-  const double W = std::max(LX + 46 + legend_w + 12, text_width(title, 13) + 40);
-  const double H = std::max(T + ph + B, T + 18.0 * static_cast<double>(legend.size()) + 20);
+  // The key of the fitted lines goes under the frame, where no line of the
+  // plot can cross it.
+  double key_w = 0;
+  for (const auto& l : lines) key_w = std::max(key_w, text_width(l.name + ": " + l.label, 10));
+  const double key_h = lines.empty() ? 0 : 15.0 * static_cast<double>(lines.size()) + 6;
+  const double W = std::max({LX + 46 + legend_w + 12, text_width(title, 13) + 40, L + key_w + 62});
+  const double H = std::max(T + ph + B + (lines.empty() ? 0 : key_h + 8), T + 18.0 * static_cast<double>(legend.size()) + 20);
 
   std::string o = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(W) + "\" height=\"" + num(H) +
                   "\" viewBox=\"0 0 " + num(W) + " " + num(H) +
@@ -243,15 +248,14 @@ void Plot::svg(text::Out& out) const {
          "\" width=\"10\" height=\"10\" fill=\"none\" stroke=\"black\" stroke-width=\"1.5\"/>\n";
     o += "<text x=\"" + num(X(m.second.first) + 8) + "\" y=\"" + num(Y(m.second.second) - 8) + "\">" + esc(m.first) + "</text>\n";
   }
-  // The fitted lines named with their c′ and φ′ in the upper left corner
-  // of the frame, each beside a sample of its line, on white.
+  // The fitted lines named with their c′ and φ′ under the frame, each
+  // beside a sample of its line.
   if (!lines.empty()) {
-    double w = 0;
-    for (const auto& l : lines) w = std::max(w, text_width(l.name + ": " + l.label, 10));
-    o += "<rect x=\"" + num(L + 6) + "\" y=\"" + num(T + 6) + "\" width=\"" + num(w + 52) + "\" height=\"" +
-         num(15.0 * static_cast<double>(lines.size()) + 6) + "\" fill=\"white\" fill-opacity=\"0.9\" stroke=\"#999999\"/>\n";
+    const double top = T + ph + B;
+    o += "<rect x=\"" + num(L + 6) + "\" y=\"" + num(top) + "\" width=\"" + num(key_w + 52) + "\" height=\"" +
+         num(key_h) + "\" fill=\"white\" stroke=\"#999999\"/>\n";
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const double y = T + 18 + 15.0 * static_cast<double>(i);
+      const double y = top + 12 + 15.0 * static_cast<double>(i);
       o += "<line x1=\"" + num(L + 12) + "\" y1=\"" + num(y - 4) + "\" x2=\"" + num(L + 46) + "\" y2=\"" + num(y - 4) +
            "\"" + stroke(lines[i].style, 1.4) + "/>";
       o += "<text class=\"fit-label\" x=\"" + num(L + 52) + "\" y=\"" + num(y) + "\" font-size=\"10\">" +

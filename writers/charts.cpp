@@ -233,8 +233,13 @@ std::vector<PictureWriter> set_picture_writers(const Evaluation& e) {
     };
     const std::string q_label = "q = \xCF\x83" "1 \xE2\x88\x92 \xCF\x83" "3 [kPa]";
     out.push_back({set_file(set, "deviator"), strain("deviator stress", q_label, q, &FailurePoint::q_kpa)});
-    out.push_back({set_file(set, "pore-pressure"),
-                   strain("pore pressure change", "\xCE\x94u [kPa]", du, &FailurePoint::du_kpa)});
+    // Pore pressures only where some test of the set read them.
+    bool measured = false;
+    for (std::size_t t : members) measured = measured || e.kinds[t].basis == results::StressBasis::effective;
+    if (measured) {
+      out.push_back({set_file(set, "pore-pressure"),
+                     strain("pore pressure change", "\xCE\x94u [kPa]", du, &FailurePoint::du_kpa)});
+    }
     out.push_back({set_file(set, "volume"), strain("volumetric strain", "Volumetric strain [%]", vol,
                                                    &FailurePoint::volumetric_strain_pct)});
     out.push_back({set_file(set, "ratio"), strain("principal stress ratio",
@@ -252,27 +257,24 @@ std::vector<PictureWriter> set_picture_writers(const Evaluation& e) {
 std::vector<PictureWriter> test_picture_writers(const Evaluation& e, std::size_t t) {
   const int number = e.tests[t].number;
   std::vector<PictureWriter> out;
-  // `series` picks the curve; the deviator picture marks failure and ultimate.
-  auto one = [&e, t](const char* what, const char* ylabel,
-                     std::function<std::vector<double>(const results::Series&)> series, bool marks) {
-    return [&e, t, what, ylabel, series = std::move(series), marks](text::Out& o) {
+  // `series` picks the curve; each picture marks failure and ultimate.
+  auto one = [&e, t](const char* ylabel, std::function<std::vector<double>(const results::Series&)> series) {
+    return [&e, t, ylabel, series = std::move(series)](text::Out& o) {
       const TestModel& m = e.tests[t];
       const auto& x = m.series.axial_strain_pct;
       const std::vector<double> y = series(m.series);
       // The test's own picture carries its title.
       const std::string& heading = m.titles[0];
       Plot p{"Test " + std::to_string(m.number) + ": " + (heading.empty() ? std::string("(no title)") : heading),
-             "Axial strain [%]", std::string(what) + ", " + ylabel};
+             "Axial strain [%]", ylabel};
       p.from_zero = true;
       const std::string name = test_name(m);
       p.curves.push_back({name, tooltip(m), test_style(t), points(x, y, drawn(e, t, x, y))});
       p.legend.push_back({name, tooltip(m), test_style(t)});
-      if (marks) {
-        const int F = m.failure_reading;
-        if (F >= 1 && F <= m.series.size()) p.labelled.push_back({"failure", {x[F - 1], y[F - 1]}});
-        const int U = m.ultimate_reading.value_or(0);
-        if (U >= 1 && U <= m.series.size()) p.labelled.push_back({"ultimate", {x[U - 1], y[U - 1]}});
-      }
+      const int F = m.failure_reading;
+      if (F >= 1 && F <= m.series.size()) p.labelled.push_back({"failure", {x[F - 1], y[F - 1]}});
+      const int U = m.ultimate_reading.value_or(0);
+      if (U >= 1 && U <= m.series.size()) p.labelled.push_back({"ultimate", {x[U - 1], y[U - 1]}});
       p.svg(o);
     };
   };
@@ -282,11 +284,13 @@ std::vector<PictureWriter> test_picture_writers(const Evaluation& e, std::size_t
     return d;
   };
   out.push_back({test_file(number, "deviator"),
-                 one("deviator stress", "q [kPa]", [](const results::Series& s) { return s.q_kpa; }, true)});
-  out.push_back({test_file(number, "pore-pressure"), one("pore pressure change", "\xCE\x94u [kPa]", du, false)});
+                 one("Deviator stress q [kPa]", [](const results::Series& s) { return s.q_kpa; })});
+  // No pore-pressure picture of a test that read none.
+  if (e.kinds[t].basis == results::StressBasis::effective) {
+    out.push_back({test_file(number, "pore-pressure"), one("Pore pressure change \xCE\x94u [kPa]", du)});
+  }
   out.push_back({test_file(number, "volume"),
-                 one("volumetric strain", "Volumetric strain [%]",
-                     [](const results::Series& s) { return s.volumetric_strain_pct; }, false)});
+                 one("Volumetric strain [%]", [](const results::Series& s) { return s.volumetric_strain_pct; })});
   return out;
 }
 
