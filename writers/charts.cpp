@@ -111,8 +111,21 @@ void against_strain(text::Out& out, const Evaluation& e, const std::vector<std::
   p.svg(out);
 }
 
-std::string phi_label(const Fit& f) {
-  return "c\xE2\x80\xB2 = " + fixed_or_dash(*f.c_kpa, 1) + " kPa, \xCF\x86\xE2\x80\xB2 = " + fixed_or_dash(*f.phi_deg, 1) + "\xC2\xB0";
+// The prime of effective stresses; total stresses carry none (c_u, φ_u).
+const char* prime(results::StressBasis b) { return b == results::StressBasis::effective ? "\xE2\x80\xB2" : ""; }
+
+// Effective stresses when any test of the set read pore pressures.
+results::StressBasis set_basis(const Evaluation& e, const std::vector<std::size_t>& members) {
+  for (std::size_t t : members) {
+    if (e.kinds[t].basis == results::StressBasis::effective) return results::StressBasis::effective;
+  }
+  return results::StressBasis::total;
+}
+
+std::string phi_label(const Fit& f, results::StressBasis b) {
+  const bool eff = b == results::StressBasis::effective;
+  return std::string(eff ? "c\xE2\x80\xB2" : "c_u") + " = " + fixed_or_dash(*f.c_kpa, 1) + " kPa, " +
+         (eff ? "\xCF\x86\xE2\x80\xB2" : "\xCF\x86_u") + " = " + fixed_or_dash(*f.phi_deg, 1) + "\xC2\xB0";
 }
 
 std::string fit_name(const std::string& criterion, const Fit& f) {
@@ -123,9 +136,10 @@ std::string fit_name(const std::string& criterion, const Fit& f) {
 // criterion in that plane.
 void paths(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& members, int set, Fit::Plane plane) {
   const bool st = plane == Fit::Plane::st;
-  Plot p{"Data set " + std::to_string(set) + ": stress paths, " + (st ? "s\xE2\x80\xB2\xE2\x80\x93t" : "p\xE2\x80\xB2\xE2\x80\x93q"),
-         st ? "s\xE2\x80\xB2 = (\xCF\x83" "1\xE2\x80\xB2 + \xCF\x83" "3\xE2\x80\xB2)/2 [kPa]"
-            : "p\xE2\x80\xB2 = (\xCF\x83" "1\xE2\x80\xB2 + 2\xCF\x83" "3\xE2\x80\xB2)/3 [kPa]",
+  const std::string q = prime(set_basis(e, members));
+  Plot p{"Data set " + std::to_string(set) + ": stress paths, " + (st ? "s" + q + "\xE2\x80\x93t" : "p" + q + "\xE2\x80\x93q"),
+         st ? "s" + q + " = (\xCF\x83" "1" + q + " + \xCF\x83" "3" + q + ")/2 [kPa]"
+            : "p" + q + " = (\xCF\x83" "1" + q + " + 2\xCF\x83" "3" + q + ")/3 [kPa]",
          st ? "t = (\xCF\x83" "1 \xE2\x88\x92 \xCF\x83" "3)/2 [kPa]" : "q = \xCF\x83" "1 \xE2\x88\x92 \xCF\x83" "3 [kPa]"};
   p.from_zero = true;
   for (std::size_t t : members) {
@@ -150,7 +164,7 @@ void paths(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& 
       const double phi = *f.phi_deg * 3.14159265358979 / 180, c = *f.c_kpa;
       Line l;
       l.name = fit_name(e.criteria[g.criterion].name, f);
-      l.label = phi_label(f);
+      l.label = phi_label(f, g.basis);
       l.style = fit_style(k++);
       if (st) {
         l.a = c * std::cos(phi);
@@ -169,8 +183,9 @@ void paths(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& 
 // fit with intercept.
 void mohr(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& members, int set) {
   const std::string& criterion = e.criteria[0].name;
+  const std::string q = prime(set_basis(e, members));
   Plot p{"Data set " + std::to_string(set) + ": Mohr circles at failure (" + criterion + ")",
-         "Normal stress \xCF\x83\xE2\x80\xB2 [kPa]", "Shear stress \xCF\x84 [kPa]"};
+         "Normal stress \xCF\x83" + q + " [kPa]", "Shear stress \xCF\x84 [kPa]"};
   p.from_zero = true;
   p.equal_axes = true;
   for (std::size_t t : members) {
@@ -184,8 +199,10 @@ void mohr(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& m
     for (const Fit& f : g.fits) {
       if (f.plane != Fit::Plane::st || f.through_origin || !f.phi_deg || !f.c_kpa) continue;
       Line l;
-      l.name = "\xCF\x84 = c\xE2\x80\xB2 + \xCF\x83\xE2\x80\xB2 tan \xCF\x86\xE2\x80\xB2";
-      l.label = phi_label(f);
+      l.name = g.basis == results::StressBasis::effective
+                   ? "\xCF\x84 = c\xE2\x80\xB2 + \xCF\x83\xE2\x80\xB2 tan \xCF\x86\xE2\x80\xB2"
+                   : "\xCF\x84 = c_u + \xCF\x83 tan \xCF\x86_u";
+      l.label = phi_label(f, g.basis);
       l.style = fit_style(0);
       l.a = *f.c_kpa;
       l.b = std::tan(*f.phi_deg * 3.14159265358979 / 180);
@@ -242,9 +259,9 @@ std::vector<PictureWriter> set_picture_writers(const Evaluation& e) {
     }
     out.push_back({set_file(set, "volume"), strain("volumetric strain", "Volumetric strain [%]", vol,
                                                    &FailurePoint::volumetric_strain_pct)});
-    out.push_back({set_file(set, "ratio"), strain("principal stress ratio",
-                                                  "\xCF\x83" "1\xE2\x80\xB2/\xCF\x83" "3\xE2\x80\xB2", ratio,
-                                                  &FailurePoint::ratio)});
+    const std::string pr = prime(set_basis(e, members));
+    out.push_back({set_file(set, "ratio"), strain("principal stress ratio", "\xCF\x83" "1" + pr + "/\xCF\x83" "3" + pr,
+                                                  ratio, &FailurePoint::ratio)});
     out.push_back({set_file(set, "paths-st"),
                    [&e, members, set](text::Out& o) { paths(o, e, members, set, Fit::Plane::st); }});
     out.push_back({set_file(set, "paths-pq"),
