@@ -245,16 +245,18 @@ int run(const Options& opt, std::FILE* err) {
   // while the batch ran.
   output::Plan plan;
   plan.files.push_back({index, "index", output::text_writer(std::move(index_text))});
+  bool index_failed = false;
   if (auto refusal = output::write(plan, opt.overwrite)) {
     std::fputs(refusal->message.c_str(), err);
     status = 1;
+    index_failed = true;
   }
 
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::fprintf(err, "velmor3 batch: %zu file%s run clean, %zu failed; %zu test%s evaluated; %.2f s\n",
+  std::fprintf(err, "velmor3 batch: %zu file%s run clean, %zu failed; %zu test%s evaluated;%s %.2f s\n",
                jobs.size() - failed, jobs.size() - failed == 1 ? "" : "s", failed, tests,
-               tests == 1 ? "" : "s", seconds);
+               tests == 1 ? "" : "s", index_failed ? " index.csv not written;" : "", seconds);
   for (const Job& j : jobs) {
     if (j.status != 0) std::fprintf(err, "  failed: %s: %s\n", j.data.c_str(), j.first_error.c_str());
   }

@@ -168,6 +168,29 @@ TEST(E2eArchive, ExistingOutputFailsThatFileAlone) {
 // --ags: one AGS4 file per data file from one INFO, each passing the rules;
 // an existing one fails its file alone; an INFO refused stops the batch
 // before anything runs.
+// Two batches started together into one folder, without --overwrite: one
+// writes its index, the other fails (refused at the start, or its index not
+// renamed over the first); index.csv is one batch's whole table.
+TEST(E2eArchive, TwoBatchesIntoOneFolderDoNotReplaceEachOther) {
+  Scratch s("batch-twice");
+  fs::copy_file(example_path("full-form"), s / "a.dat");
+  fs::copy_file(example_path("short-form"), s / "b.dat");
+  const std::string dir = s.dir().string();
+  spit(s / "twice.sh", "cd '" + dir + "'\n'" + VELMOR3_BINARY + "' batch --out out a.dat 2> one.txt & one=$!\n'" +
+                            VELMOR3_BINARY + "' batch --out out b.dat 2> two.txt & two=$!\n" +
+                            "wait $one; echo $? > one.rc\nwait $two; echo $? > two.rc\n");
+  ASSERT_EQ(std::system(("bash '" + (s / "twice.sh").string() + "'").c_str()), 0);
+  const int one = std::stoi(slurp(s / "one.rc")), two = std::stoi(slurp(s / "two.rc"));
+  EXPECT_TRUE((one == 0) != (two == 0)) << one << " " << two << "\n" << slurp(s / "one.txt") << slurp(s / "two.txt");
+  const std::string index = slurp(s / "out/index.csv");
+  const std::string winner = one == 0 ? "a.dat" : "b.dat", loser = one == 0 ? "b.dat" : "a.dat";
+  EXPECT_NE(index.find(winner + ",1,"), std::string::npos) << index;
+  EXPECT_EQ(index.find(loser), std::string::npos) << index;
+  for (const auto& e : fs::directory_iterator(s / "out")) {
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();  // no temporary file left
+  }
+}
+
 TEST(E2eArchive, AgsFilePerDataFile) {
   Scratch s("batch-ags");
   archive(s);
