@@ -135,11 +135,21 @@ TestModel test_model(const TestState& S, const ReadingTable& R, int data_set,
   Specimen& sp = m.specimen;
   sp.diameter_mm = stored(S.D * 10.0);
   sp.height_mm = stored(S.H * 10.0);
+  sp.mass_g = S.MASS.v;
   sp.water_content_pct = stored(S.WCINL * 100.0);
-  sp.final_water_content_pct = stored(S.WCFIN * 100.0);
   sp.bulk_density_mg_m3 = S.DENSBK.v;  // g/cm3 = Mg/m3
   sp.dry_density_mg_m3 = stored(S.DENSBK / (1.0 + S.WCINL));
+  sp.particle_density_mg_m3 = S.GS.v;  // specific gravity x 1 Mg/m3
+  sp.void_ratio = S.VOIDRI.v;
+  sp.porosity = S.VORINL.v;
+  sp.saturation_pct = stored(S.SATINL * 100.0);
   sp.pore_pressure_start_kpa = stored(si * S.PPSOSH);
+  sp.final_water_content_pct = stored(S.WCFIN * 100.0);
+  sp.final_void_ratio = S.VOIDRF.v;
+  sp.final_porosity = S.PORFIN.v;
+  sp.water_content_change_pct = S.DWC.v;
+  sp.void_ratio_change_pct = S.DVOIDR.v;
+  sp.porosity_change_pct = S.DPOROS.v;
 
   for (const QuantityDef& q : kSpecimen) m.specimen_values.push_back({q.name, q.unit, (S.*q.member).v});
   for (const QuantityDef& q : kSummary) m.summary_values.push_back({q.name, q.unit, (S.*q.member).v});

@@ -43,10 +43,15 @@ struct Series {
 // The specimen in the units of a test report, each rounded to single
 // precision as the reduction stores its own values.
 struct Specimen {
-  float diameter_mm = 0, height_mm = 0;
-  float water_content_pct = 0, final_water_content_pct = 0;  // before and after the test
-  float bulk_density_mg_m3 = 0, dry_density_mg_m3 = 0;
+  // Before shearing.
+  float diameter_mm = 0, height_mm = 0, mass_g = 0;
+  float water_content_pct = 0;
+  float bulk_density_mg_m3 = 0, dry_density_mg_m3 = 0, particle_density_mg_m3 = 0;
+  float void_ratio = 0, porosity = 0, saturation_pct = 0;
   float pore_pressure_start_kpa = 0;  // at the start of shear
+  // After the test, and the changes (% of the value before).
+  float final_water_content_pct = 0, final_void_ratio = 0, final_porosity = 0;
+  float water_content_change_pct = 0, void_ratio_change_pct = 0, porosity_change_pct = 0;
 };
 
 struct TestModel {

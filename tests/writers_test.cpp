@@ -40,6 +40,8 @@ TestModel hand_made(int n) {
   m.failure_reading = 2;
   m.time_to_failure_h = 1.5f;
   m.specimen_values = {{"D", "cm", 3.81f}, {"H", "cm", 7.62f}};
+  m.specimen.diameter_mm = 38.1f;
+  m.specimen.water_content_pct = 21.5f;
   m.summary_values = {{"TCFAIL", "h", 1.5f}};
   m.reading_count = 3;
   for (const results::Heading& h : results::reading_headings()) m.readings.push_back({h.name, h.unit, {1, 2, 3}});
@@ -169,8 +171,15 @@ TEST(Writers, PicturesAndPageAreWellFormedXml) {
   EXPECT_EQ(d.Parse(page.c_str(), page.size()), tinyxml2::XML_SUCCESS);
   EXPECT_NE(page.find("CLAY, 200 kPa"), std::string::npos);
   EXPECT_NE(page.find("<pre> REPORT &lt;1&gt;\n</pre>"), std::string::npos);
-  // The specimen table reads the report's quantities by name.
-  EXPECT_NE(page.find("<td>3.810</td>"), std::string::npos);
+  // The specimen in a test report's words and units, from the model.
+  EXPECT_NE(page.find("<td class=\"t\">Diameter</td><td>38.1</td><td class=\"t\">mm</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"t\">Water content</td><td>21.5</td><td class=\"t\">%</td>"), std::string::npos);
+  EXPECT_EQ(page.find("WCINL"), std::string::npos);
+  // Figures numbered through the page, each with its caption.
+  EXPECT_NE(page.find("<figcaption>Figure 1: Deviator stress against axial strain, data set 1</figcaption>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<figcaption>Figure 13: Volumetric strain against axial strain, test 2</figcaption>"),
+            std::string::npos);
 }
 
 TEST(Writers, AgsValuesFromTheModel) {

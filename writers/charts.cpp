@@ -249,24 +249,33 @@ std::vector<PictureWriter> set_picture_writers(const Evaluation& e) {
       return v;
     };
     const std::string q_label = "q = \xCF\x83" "1 \xE2\x88\x92 \xCF\x83" "3 [kPa]";
-    out.push_back({set_file(set, "deviator"), strain("deviator stress", q_label, q, &FailurePoint::q_kpa)});
+    const std::string of_set = ", data set " + std::to_string(set);
+    out.push_back({set_file(set, "deviator"), strain("deviator stress", q_label, q, &FailurePoint::q_kpa),
+                   "Deviator stress against axial strain" + of_set});
     // Pore pressures only where some test of the set read them.
     bool measured = false;
     for (std::size_t t : members) measured = measured || e.kinds[t].basis == results::StressBasis::effective;
     if (measured) {
       out.push_back({set_file(set, "pore-pressure"),
-                     strain("pore pressure change", "\xCE\x94u [kPa]", du, &FailurePoint::du_kpa)});
+                     strain("pore pressure change", "\xCE\x94u [kPa]", du, &FailurePoint::du_kpa),
+                     "Change of pore pressure against axial strain" + of_set});
     }
-    out.push_back({set_file(set, "volume"), strain("volumetric strain", "Volumetric strain [%]", vol,
-                                                   &FailurePoint::volumetric_strain_pct)});
+    out.push_back({set_file(set, "volume"),
+                   strain("volumetric strain", "Volumetric strain [%]", vol, &FailurePoint::volumetric_strain_pct),
+                   "Volumetric strain against axial strain" + of_set});
     const std::string pr = prime(set_basis(e, members));
-    out.push_back({set_file(set, "ratio"), strain("principal stress ratio", "\xCF\x83" "1" + pr + "/\xCF\x83" "3" + pr,
-                                                  ratio, &FailurePoint::ratio)});
+    out.push_back({set_file(set, "ratio"),
+                   strain("principal stress ratio", "\xCF\x83" "1" + pr + "/\xCF\x83" "3" + pr, ratio,
+                          &FailurePoint::ratio),
+                   "Principal stress ratio against axial strain" + of_set});
     out.push_back({set_file(set, "paths-st"),
-                   [&e, members, set](text::Out& o) { paths(o, e, members, set, Fit::Plane::st); }});
+                   [&e, members, set](text::Out& o) { paths(o, e, members, set, Fit::Plane::st); },
+                   "Stress paths in the s" + pr + "\xE2\x80\x93t plane" + of_set});
     out.push_back({set_file(set, "paths-pq"),
-                   [&e, members, set](text::Out& o) { paths(o, e, members, set, Fit::Plane::pq); }});
-    out.push_back({set_file(set, "mohr"), [&e, members, set](text::Out& o) { mohr(o, e, members, set); }});
+                   [&e, members, set](text::Out& o) { paths(o, e, members, set, Fit::Plane::pq); },
+                   "Stress paths in the p" + pr + "\xE2\x80\x93q plane" + of_set});
+    out.push_back({set_file(set, "mohr"), [&e, members, set](text::Out& o) { mohr(o, e, members, set); },
+                   "Mohr circles at failure" + of_set});
   }
   return out;
 }
@@ -300,14 +309,18 @@ std::vector<PictureWriter> test_picture_writers(const Evaluation& e, std::size_t
     for (double& u : d) u -= s.u_kpa.empty() ? 0 : s.u_kpa[0];
     return d;
   };
+  const std::string of_test = ", test " + std::to_string(number);
   out.push_back({test_file(number, "deviator"),
-                 one("Deviator stress q [kPa]", [](const results::Series& s) { return s.q_kpa; })});
+                 one("Deviator stress q [kPa]", [](const results::Series& s) { return s.q_kpa; }),
+                 "Deviator stress against axial strain" + of_test});
   // No pore-pressure picture of a test that read none.
   if (e.kinds[t].basis == results::StressBasis::effective) {
-    out.push_back({test_file(number, "pore-pressure"), one("Pore pressure change \xCE\x94u [kPa]", du)});
+    out.push_back({test_file(number, "pore-pressure"), one("Pore pressure change \xCE\x94u [kPa]", du),
+                   "Change of pore pressure against axial strain" + of_test});
   }
   out.push_back({test_file(number, "volume"),
-                 one("Volumetric strain [%]", [](const results::Series& s) { return s.volumetric_strain_pct; })});
+                 one("Volumetric strain [%]", [](const results::Series& s) { return s.volumetric_strain_pct; }),
+                 "Volumetric strain against axial strain" + of_test});
   return out;
 }
 

@@ -36,6 +36,7 @@ std::map<int, std::vector<std::size_t>> data_sets(const results::Evaluation& e);
 struct PictureWriter {
   std::string name;
   std::function<void(text::Out&)> draw;
+  std::string caption;  // what it shows, in words: "Stress paths in the s′–t plane, data set 1"
 };
 
 // set-N-deviator, -pore-pressure, -volume, -ratio, -paths-st, -paths-pq and

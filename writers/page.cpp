@@ -26,42 +26,48 @@ std::string esc(const std::string& s) { return text::xml_text(s); }
 
 std::string cell(double v, int d) { return std::isfinite(v) ? text::fixed(v, d) : "&#8211;"; }
 
-// A quantity of the report by its name (NaN when the test has none).
-double value(const results::TestModel& m, const char* name) {
-  const results::Quantity* q = m.quantity(name);
-  return q != nullptr ? q->value : std::nan("");
-}
+
 
 std::string opt(const std::optional<double>& v, int d) { return v ? cell(*v, d) : "&#8211;"; }
 
 struct Value {
   const char* label;
   const char* unit;
-  const char* name;  // of the report's quantity
+  float results::Specimen::*member;
   int decimals;
 };
 
-// Specimen data as the report prints them, before and after the test.
+// The specimen as a test report states it, before shearing and after the
+// test.
 const Value kBefore[] = {
-    {"Diameter D", "cm", "D", 3},          {"Height H", "cm", "H", 3},
-    {"Mass", "g", "MASS", 2},              {"Water content WCINL", "-", "WCINL", 4},
-    {"Bulk density DENSBK", "g/cm\xC2\xB3", "DENSBK", 3},
-    {"Degree of saturation SATINL", "-", "SATINL", 3},
-    {"Void ratio VOIDRI", "-", "VOIDRI", 4}, {"Porosity VORINL", "-", "VORINL", 4},
-    {"Specific gravity GS", "-", "GS", 3},  {"Cell pressure CELLPR", "kg/cm\xC2\xB2", "CELLPR", 3},
+    {"Diameter", "mm", &results::Specimen::diameter_mm, 1},
+    {"Height", "mm", &results::Specimen::height_mm, 1},
+    {"Mass", "g", &results::Specimen::mass_g, 2},
+    {"Water content", "%", &results::Specimen::water_content_pct, 1},
+    {"Bulk density", "Mg/m\xC2\xB3", &results::Specimen::bulk_density_mg_m3, 3},
+    {"Dry density", "Mg/m\xC2\xB3", &results::Specimen::dry_density_mg_m3, 3},
+    {"Particle density", "Mg/m\xC2\xB3", &results::Specimen::particle_density_mg_m3, 2},
+    {"Void ratio", "", &results::Specimen::void_ratio, 3},
+    {"Porosity", "", &results::Specimen::porosity, 3},
+    {"Degree of saturation", "%", &results::Specimen::saturation_pct, 1},
 };
 const Value kAfter[] = {
-    {"Water content WCFIN", "-", "WCFIN", 4}, {"Change of water content DWC", "%", "DWC", 2},
-    {"Void ratio VOIDRF", "-", "VOIDRF", 4},  {"Change of void ratio DVOIDR", "%", "DVOIDR", 2},
-    {"Porosity PORFIN", "-", "PORFIN", 4},    {"Change of porosity DPOROS", "%", "DPOROS", 2},
-    {"Time to failure TCFAIL", "h", "TCFAIL", 2},
+    {"Water content", "%", &results::Specimen::final_water_content_pct, 1},
+    {"Change of water content", "%", &results::Specimen::water_content_change_pct, 1},
+    {"Void ratio", "", &results::Specimen::final_void_ratio, 3},
+    {"Change of void ratio", "%", &results::Specimen::void_ratio_change_pct, 1},
+    {"Porosity", "", &results::Specimen::final_porosity, 3},
+    {"Change of porosity", "%", &results::Specimen::porosity_change_pct, 1},
 };
 
-void figure(text::Out& out, const PictureWriter& p) {
+// A figure, numbered in the order of the page, with its caption.
+void figure(text::Out& out, const PictureWriter& p, int& number) {
   out.put("<figure>\n");
   p.draw(out);
-  out.put("<figcaption>");
-  out.xml(p.name);
+  out.put("<figcaption>Figure ");
+  out.integer(++number);
+  out.put(": ");
+  out.xml(p.caption);
   out.put("</figcaption>\n</figure>\n");
 }
 
@@ -181,14 +187,15 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
 
   ship(o);
 
-  // The pictures of each data set.
+  // The pictures of each data set, then of each test, numbered through.
+  int figures = 0;
   const std::vector<PictureWriter> sets = set_picture_writers(e);
   for (const auto& [set, members] : data_sets(e)) {
     o += "<section class=\"set\">\n<h2>Data set " + std::to_string(set) + "</h2>\n";
     ship(o);
     const std::string prefix = "set-" + std::to_string(set) + "-";
     for (const PictureWriter& p : sets) {
-      if (p.name.rfind(prefix, 0) == 0) figure(out, p);
+      if (p.name.rfind(prefix, 0) == 0) figure(out, p, figures);
     }
     o += "</section>\n";
     ship(o);
@@ -211,14 +218,15 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
           o += "<td></td><td></td><td></td>";
           return;
         }
-        o += "<td class=\"t\">" + std::string(v->label) + "</td><td>" + cell(value(m, v->name), v->decimals) +
+        o += "<td class=\"t\">" + std::string(v->label) + "</td><td>" + cell(m.specimen.*(v->member), v->decimals) +
              "</td><td class=\"t\">" + v->unit + "</td>";
       };
       put(k < std::size(kBefore) ? &kBefore[k] : nullptr);
       put(k < std::size(kAfter) ? &kAfter[k] : nullptr);
       o += "</tr>\n";
     }
-    o += "</table>\n<h3>At failure</h3>\n<table>\n<tr><th class=\"t\">Criterion</th><th>Reading</th>"
+    o += "</table>\n<p>Cell pressure " + cell(m.cell_pressure_kpa, 1) + " kPa; time to failure " +
+         cell(m.time_to_failure_h, 2) + " h.</p>\n<h3>At failure</h3>\n<table>\n<tr><th class=\"t\">Criterion</th><th>Reading</th>"
          "<th>Axial strain [%]</th><th>Vol. strain [%]</th><th>q</th><th>\xCF\x83" "3\xE2\x80\xB2</th>"
          "<th>\xCF\x83" "1\xE2\x80\xB2</th><th>p\xE2\x80\xB2</th><th>s\xE2\x80\xB2</th><th>t</th><th>u</th>"
          "<th>\xCE\x94u</th><th>A<sub>f</sub></th><th>\xCF\x83" "1\xE2\x80\xB2/\xCF\x83" "3\xE2\x80\xB2</th>"
@@ -236,7 +244,7 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
     }
     o += "</table>\n<p>Stresses in kPa.</p>\n";
     ship(o);
-    for (const PictureWriter& p : test_picture_writers(e, t)) figure(out, p);
+    for (const PictureWriter& p : test_picture_writers(e, t)) figure(out, p, figures);
     o += "</section>\n";
     ship(o);
   }
