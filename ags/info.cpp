@@ -16,9 +16,12 @@ namespace {
 
 struct Key {
   const char* name;
-  const char* heading;  // the AGS heading the value ends up in
-  bool required;
+  const char* heading;  // the AGS heading the value ends up in; "": the report's alone
+  bool required;        // by an AGS4 export
 };
+
+// "LOCA_ID: " before a message about a key that ends up in the AGS4 file.
+std::string heading(const Key& k) { return *k.heading != '\0' ? std::string(k.heading) + ": " : std::string(); }
 
 struct Table {
   const char* name;
@@ -29,7 +32,15 @@ const Table kTables[] = {
     {"project", {{"id", "PROJ_ID", true}, {"name", "PROJ_NAME", false}}},
     {"transfer", {{"recipient", "TRAN_RECV", true}, {"date", "TRAN_DATE", false}}},
     {"location", {{"id", "LOCA_ID", true}}},
-    {"sample", {{"ref", "SAMP_REF", true}, {"top", "SAMP_TOP", true}, {"type", "SAMP_TYPE", false}}},
+    {"sample",
+     {{"ref", "SAMP_REF", true}, {"top", "SAMP_TOP", true}, {"type", "SAMP_TYPE", false}, {"description", "", false}}},
+    {"report",
+     {{"number", "", false},
+      {"laboratory", "", false},
+      {"client", "", false},
+      {"issued", "", false},
+      {"checked_by", "", false},
+      {"approved_by", "", false}}},
 };
 
 const Key kTestKeys[] = {
@@ -53,7 +64,7 @@ bool has_control(std::string_view utf8) {
 
 class Reader {
  public:
-  explicit Reader(const std::string& name) : name_(name) {}
+  Reader(const std::string& name, Use use) : name_(name), use_(use) {}
 
   [[noreturn]] void fail(const toml::source_region& where, const std::string& what) const {
     const auto line = where.begin.line;
@@ -62,24 +73,24 @@ class Reader {
 
   std::string text(const toml::node& n, const std::string& path, const Key& k) const {
     if (const auto* s = n.as_string()) {
-      if (s->get().empty() && k.required) fail(n.source(), std::string(k.heading) + ": " + path + " is empty");
+      if (s->get().empty() && k.required && use_ == Use::ags) fail(n.source(), heading(k) + path + " is empty");
       if (has_control(s->get())) {
-        fail(n.source(), std::string(k.heading) + ": " + path + " holds a control character (a NUL, a tab, an escape "
-                                                                "such as \\u0007): only printable text goes into "
-                                                                "the AGS4 file");
+        fail(n.source(), heading(k) + path + " holds a control character (a NUL, a tab, an escape such as \\u0007): "
+                                             "only printable text goes into the " +
+                             (*k.heading != '\0' ? "AGS4 file" : "test report"));
       }
       return s->get();
     }
-    fail(n.source(), std::string(k.heading) + ": " + path + " must be a string");
+    fail(n.source(), heading(k) + path + " must be a string");
   }
 
   double number(const toml::node& n, const std::string& path, const Key& k) const {
     double v = 0;
     if (const auto* i = n.as_integer()) v = static_cast<double>(i->get());
     else if (const auto* f = n.as_floating_point()) v = f->get();
-    else fail(n.source(), std::string(k.heading) + ": " + path + " must be a number in m");
+    else fail(n.source(), heading(k) + path + " must be a number in m");
     if (!std::isfinite(v) || v < 0 || v > 10000) {
-      fail(n.source(), std::string(k.heading) + ": " + path + " must be a depth from 0 to 10000 m");
+      fail(n.source(), heading(k) + path + " must be a depth from 0 to 10000 m");
     }
     return v;
   }
@@ -101,13 +112,14 @@ class Reader {
     const int month = shape ? (s[5] - '0') * 10 + (s[6] - '0') : 0;
     const int day = shape ? (s[8] - '0') * 10 + (s[9] - '0') : 0;
     if (month < 1 || month > 12 || day < 1 || day > 31) {
-      fail(n.source(), std::string(k.heading) + ": " + path + " must be a date yyyy-mm-dd");
+      fail(n.source(), heading(k) + path + " must be a date yyyy-mm-dd");
     }
     return s;
   }
 
  private:
   std::string name_;
+  Use use_;
 };
 
 // An INFO file is flat: table headers, lines of key = one-line value and
@@ -267,8 +279,8 @@ void check_shape(std::string_view text, const Reader& r) {
 
 }  // namespace
 
-Info read_info(std::string_view raw, const std::string& name) {
-  Reader r(name);
+Info read_info(std::string_view raw, const std::string& name, Use use) {
+  Reader r(name, use);
   // Every value ends up as ASCII in the AGS4 file; transliterating first
   // also keeps the TOML library away from its checks of non-ASCII blanks,
   // which are not safe for every character.
@@ -310,7 +322,7 @@ Info read_info(std::string_view raw, const std::string& name) {
       const std::string path = std::string("[") + t.name + "] " + k.name;
       const toml::node* n = table != nullptr ? table->get(k.name) : nullptr;
       if (n == nullptr) {
-        if (k.required) {
+        if (k.required && use == Use::ags) {
           r.fail(table != nullptr ? table->source() : top,
                  std::string(k.heading) + ": " + path + " is required" +
                      (table != nullptr ? "" : std::string(" (no [") + t.name + "] table)"));
@@ -318,7 +330,18 @@ Info read_info(std::string_view raw, const std::string& name) {
         continue;
       }
       const std::string h = k.heading;
-      if (h == "PROJ_ID") info.project_id = r.text(*n, path, k);
+      const std::string_view table_name = t.name, key_name = k.name;
+      if (table_name == "report") {
+        ReportInfo& ri = info.report;
+        if (key_name == "issued") ri.issued = r.date(*n, path, k);
+        else if (key_name == "number") ri.number = r.text(*n, path, k);
+        else if (key_name == "laboratory") ri.laboratory = r.text(*n, path, k);
+        else if (key_name == "client") ri.client = r.text(*n, path, k);
+        else if (key_name == "checked_by") ri.checked_by = r.text(*n, path, k);
+        else if (key_name == "approved_by") ri.approved_by = r.text(*n, path, k);
+      } else if (table_name == "sample" && key_name == "description") {
+        info.sample_description = r.text(*n, path, k);
+      } else if (h == "PROJ_ID") info.project_id = r.text(*n, path, k);
       else if (h == "PROJ_NAME") info.project_name = r.text(*n, path, k);
       else if (h == "TRAN_RECV") info.recipient = r.text(*n, path, k);
       else if (h == "TRAN_DATE") info.date = r.date(*n, path, k);

@@ -1,5 +1,7 @@
-// The INFO file of an AGS4 export: what the data file does not know about the
-// tests (project, recipient, borehole, sample, specimen references), as TOML.
+// The INFO file: what the data file does not know about the tests, as TOML.
+// It is the sheet of the test report (laboratory, client, report number, who
+// checked and approved it) and holds what an AGS4 export needs (project,
+// recipient, borehole, sample, specimen references).
 #pragma once
 
 #include <map>
@@ -17,16 +19,29 @@ struct TestInfo {
   std::optional<double> sample_top, specimen_depth;
 };
 
+// The sheet of the test report; empty: not given.
+struct ReportInfo {
+  std::string number, laboratory, client;
+  std::string issued;  // yyyy-mm-dd
+  std::string checked_by, approved_by;
+};
+
 struct Info {
   std::string project_id, project_name;  // PROJ_ID, PROJ_NAME
   std::string recipient;                 // TRAN_RECV
   std::string date;                      // TRAN_DATE, yyyy-mm-dd; empty: today
   std::string location;                  // LOCA_ID
   std::string sample_ref;                // SAMP_REF
-  double sample_top = 0;                 // SAMP_TOP, m
+  std::optional<double> sample_top;      // SAMP_TOP, m
   std::string sample_type = "U";         // SAMP_TYPE
+  std::string sample_description;        // the soil as described, for the report
+  ReportInfo report;
   std::map<int, TestInfo> tests;         // by test number
 };
+
+// What the file is read for: the report alone, where every key may be left
+// out, or an AGS4 file too, which needs its required keys.
+enum class Use { report, ags };
 
 // A refused INFO file; what() names the file, the line and the AGS heading.
 class InfoError : public std::runtime_error {
@@ -35,7 +50,8 @@ class InfoError : public std::runtime_error {
 };
 
 // Reads the INFO text; `name` is the file name used in messages.
-//   missing [location] id -> InfoError("info.toml:5: LOCA_ID: [location] id is required")
-Info read_info(std::string_view text, const std::string& name);
+//   missing [location] id, Use::ags -> InfoError("info.toml:5: LOCA_ID: [location] id is required")
+//   missing [location] id, Use::report -> location empty
+Info read_info(std::string_view text, const std::string& name, Use use = Use::ags);
 
 }  // namespace velmor::ags

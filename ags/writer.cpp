@@ -97,7 +97,7 @@ std::string write_ags(const Info& info, const Export& values, const std::string&
     const TestInfo ti = it == info.tests.end() ? TestInfo{} : it->second;
     Specimen s;
     s.location = ascii(ti.location.value_or(info.location));
-    const double top = ti.sample_top.value_or(info.sample_top);
+    const double top = ti.sample_top.value_or(info.sample_top.value_or(0));
     s.sample_top = depth(top);
     s.sample_ref = ascii(ti.sample_ref.value_or(info.sample_ref));
     s.sample_type = ascii(info.sample_type);

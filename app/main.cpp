@@ -5,10 +5,12 @@
 //   velmor3 check [--all] DATAFILE...
 //                                    list the problems of data files
 //   velmor3 batch [--out DIR] [--jobs N] [--overwrite] [--json] [--csv] [--plots] [--html]
-//                 [--ags --ags-info INFO] FILE...
+//                 [--info INFO] [--ags] FILE...
 //                                    run every file: DIR/STEM.out each, DIR/index.csv
-//   --json FILE, --csv DIR, --plots DIR, --html FILE, --ags FILE --ags-info INFO
+//   --json FILE, --csv DIR, --plots DIR, --html FILE, --ags FILE
 //                                    results for other tools, with either run
+//   --info INFO (or --ags-info)      the test report's sheet: laboratory, client,
+//                                    project, sample; needed by --ags
 //   --encoding NAME                  code page of the data file's titles
 //   velmor3 envelope FILE... [--json OUT] [--criterion NAME]
 //                                    c' and phi' from failure points of CSV or JSON files
@@ -88,13 +90,13 @@ int run(int argc, char** argv) {
                  "AGS4): deviator (default), ratio or strain=X (X in % axial strain); repeatable")
       ->allow_extra_args(false)
       ->check(criterion_name);
-  std::string ags_info;
+  std::string info_file;
   auto* ags = app.add_option("--ags", outputs.ags_file,
-                             "also write the results as an AGS4 file");
-  auto* info = app.add_option("--ags-info", ags_info,
-                              "TOML file of the project, location and sample for the AGS4 file");
+                             "also write the results as an AGS4 file (needs --info)");
+  auto* info = app.add_option("--info,--ags-info", info_file,
+                              "TOML file of the test report's sheet for every output: laboratory, client,\n"
+                              "report number, project, location, sample, checked and approved by");
   ags->needs(info);
-  info->needs(ags);
 
   CLI::App* check = app.add_subcommand(
       "check", "read data files the way a run does and list every problem; write no report");
@@ -120,12 +122,10 @@ int run(int argc, char** argv) {
   batch->add_option("--criterion", batch_options.criteria, "failure criterion, as for a run; repeatable")
       ->allow_extra_args(false)
       ->check(criterion_name);
-  bool batch_ags = false;
-  std::string batch_ags_info;
-  auto* bags = batch->add_flag("--ags", batch_ags, "also write DIR/STEM.ags for every file (needs --ags-info)");
-  auto* binfo = batch->add_option("--ags-info", batch_ags_info, "INFO file of the AGS4 files, for every file");
+  std::string batch_info;
+  auto* bags = batch->add_flag("--ags", batch_options.ags, "also write DIR/STEM.ags for every file (needs --info)");
+  auto* binfo = batch->add_option("--info,--ags-info", batch_info, "INFO file of every file's outputs, as for a run");
   bags->needs(binfo);
-  binfo->needs(bags);
   CLI::App* envelope = app.add_subcommand(
       "envelope", "strength parameters c' and phi' from failure points of CSV tables (columns "
                   "sigma3_eff_kpa, sigma1_eff_kpa) and JSON documents of earlier runs");
@@ -154,10 +154,11 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "velmor3: %s\nRun 'velmor3 --help' for usage.\n", e.what());
     return 2;
   }
-  // The AGS4 file's INFO is read before the run (its name is checked with the
-  // other outputs): a refusal leaves no report and no AGS4 file behind. In a
-  // batch it is read once, before any file runs.
-  auto read_info = [](const std::string& name) -> std::optional<velmor::ags::Info> {
+  // The INFO file is read before the run (its name is checked with the other
+  // outputs): a refusal leaves no report and no other output behind. In a
+  // batch it is read once, before any file runs. Only an AGS4 export needs
+  // its required keys.
+  auto read_info = [](const std::string& name, bool for_ags) -> std::optional<velmor::ags::Info> {
     errno = 0;
     std::ifstream f(name, std::ios::binary);
     const int why = errno;
@@ -169,17 +170,18 @@ int run(int argc, char** argv) {
       return std::nullopt;
     }
     try {
-      return velmor::ags::read_info(text.str(), name);
+      return velmor::ags::read_info(text.str(), name, for_ags ? velmor::ags::Use::ags : velmor::ags::Use::report);
     } catch (const velmor::ags::InfoError& e) {
-      std::fprintf(stderr, "velmor3: INFO file refused, no AGS4 file written: %s\n", e.what());
+      std::fprintf(stderr, "velmor3: INFO file refused, %s: %s\n", for_ags ? "no AGS4 file written" : "nothing written",
+                   e.what());
       return std::nullopt;
     }
   };
   if (batch->parsed()) {
-    if (batch_ags) {
-      batch_options.ags_info = read_info(batch_ags_info);
-      if (!batch_options.ags_info) return 1;
-      batch_options.ags_info_file = batch_ags_info;
+    if (!batch_info.empty()) {
+      batch_options.info = read_info(batch_info, batch_options.ags);
+      if (!batch_options.info) return 1;
+      batch_options.info_file = batch_info;
     }
     return velmor::batch::run(batch_options, stderr);
   }
@@ -187,10 +189,10 @@ int run(int argc, char** argv) {
     return velmor::control::run_envelope(envelope_files, envelope_json, envelope_criterion, stdout, stderr);
   }
   if (check->parsed()) return velmor::control::run_check(check_names, stdout, stderr, check_all);
-  if (!outputs.ags_file.empty()) {
-    outputs.ags_info = read_info(ags_info);
-    if (!outputs.ags_info) return 1;
-    outputs.ags_info_file = ags_info;
+  if (!info_file.empty()) {
+    outputs.info = read_info(info_file, !outputs.ags_file.empty());
+    if (!outputs.info) return 1;
+    outputs.info_file = info_file;
   }
   // Options without file names: the interactive run with those outputs.
   if (names.empty()) return velmor::control::run_dialogue(stdin, stdout, stderr, outputs);

@@ -127,11 +127,9 @@ int run(const Options& opt, std::FILE* err) {
     if (opt.csv) j.outputs.csv_dir = in_dir(opt.out_dir, stem + "-csv");
     if (opt.plots) j.outputs.plots_dir = in_dir(opt.out_dir, stem + "-plots");
     if (opt.html) j.outputs.html_file = in_dir(opt.out_dir, stem + ".html");
-    if (opt.ags_info) {
-      j.outputs.ags_file = in_dir(opt.out_dir, stem + ".ags");
-      j.outputs.ags_info = opt.ags_info;
-      j.outputs.ags_info_file = opt.ags_info_file;
-    }
+    if (opt.ags) j.outputs.ags_file = in_dir(opt.out_dir, stem + ".ags");
+    j.outputs.info = opt.info;
+    j.outputs.info_file = opt.info_file;
     j.outputs.encoding = opt.encoding;
     j.outputs.criteria = opt.criteria;
   }
@@ -139,7 +137,7 @@ int run(const Options& opt, std::FILE* err) {
   // Every file the batch reads, which no output may be.
   std::map<output::FileKey, std::string> inputs, outputs;
   for (const Job& j : jobs) inputs.emplace(output::file_key(j.data), "the data file " + j.data);
-  if (!opt.ags_info_file.empty()) inputs.emplace(output::file_key(opt.ags_info_file), "the INFO file " + opt.ags_info_file);
+  if (!opt.info_file.empty()) inputs.emplace(output::file_key(opt.info_file), "the INFO file " + opt.info_file);
   std::vector<std::string> all_outputs{index};
   for (const Job& j : jobs) {
     for (const std::string& o : output_names(j)) all_outputs.push_back(o);

@@ -20,10 +20,11 @@ struct Options {
   bool json = false, csv = false, plots = false, html = false;
   std::string encoding;  // code page of the titles; empty: detected per file
   std::vector<std::string> criteria;  // failure criteria; empty: deviator
-  // Given: DIR/STEM.ags for every file, all from this one INFO (read before
-  // the batch, so that a refused INFO stops it before anything runs).
-  std::optional<ags::Info> ags_info;
-  std::string ags_info_file;  // its path: an input, which no output may replace
+  bool ags = false;  // DIR/STEM.ags for every file, all from the one INFO
+  // The INFO file of every file's outputs (read before the batch, so that a
+  // refused INFO stops it before anything runs).
+  std::optional<ags::Info> info;
+  std::string info_file;  // its path: an input, which no output may replace
 };
 
 // Runs every file; messages, the summary and (on a terminal only) a progress

@@ -100,8 +100,8 @@ Plan run_outputs(const std::string& data_file, const std::string& report_file, c
 
 std::map<int, results::TestKind> typed_kinds(const Outputs& outputs) {
   std::map<int, results::TestKind> kinds;
-  if (!outputs.ags_info) return kinds;
-  for (const auto& [number, test] : outputs.ags_info->tests) {
+  if (!outputs.info) return kinds;
+  for (const auto& [number, test] : outputs.info->tests) {
     if (!test.type) continue;
     const bool total = ags::total_stress_type(*test.type);
     const auto type = results::test_type_of_code(*test.type);
@@ -111,9 +111,27 @@ std::map<int, results::TestKind> typed_kinds(const Outputs& outputs) {
   return kinds;
 }
 
+results::Identification identification(const ags::Info& info) {
+  results::Identification id;
+  id.laboratory = info.report.laboratory;
+  id.client = info.report.client;
+  id.project = info.project_id;
+  id.project_name = info.project_name;
+  id.report_number = info.report.number;
+  id.issued = info.report.issued;
+  id.checked_by = info.report.checked_by;
+  id.approved_by = info.report.approved_by;
+  id.sample = {info.location, info.sample_ref, info.sample_description, info.sample_top, std::nullopt};
+  for (const auto& [number, t] : info.tests) {
+    id.tests[number] = {t.location.value_or(""), t.sample_ref.value_or(""), t.description.value_or(""), t.sample_top,
+                        t.specimen_depth};
+  }
+  return id;
+}
+
 std::vector<output::Input> run_inputs(const std::string& data_file, const Outputs& outputs) {
   std::vector<output::Input> in{{data_file, "data file"}};
-  if (!outputs.ags_info_file.empty()) in.push_back({outputs.ags_info_file, "INFO file"});
+  if (!outputs.info_file.empty()) in.push_back({outputs.info_file, "INFO file"});
   return in;
 }
 

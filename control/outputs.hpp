@@ -30,10 +30,12 @@ struct Outputs {
   // Failure criteria of the JSON document's `interpretation` block
   // (deviator, ratio, strain=X); empty: deviator.
   std::vector<std::string> criteria;
-  // An AGS4 file and its INFO file, read before the run.
+  // An AGS4 file.
   std::string ags_file;
-  std::optional<ags::Info> ags_info;
-  std::string ags_info_file;  // its path: an input, which no output may replace
+  // The INFO file, read before the run: the sheet of the test report for
+  // every output, and what the AGS4 file needs.
+  std::optional<ags::Info> info;
+  std::string info_file;  // its path: an input, which no output may replace
   bool any() const {
     return !json_file.empty() || !csv_dir.empty() || !plots_dir.empty() || !html_file.empty() ||
            !ags_file.empty();
@@ -57,6 +59,9 @@ Plan run_outputs(const std::string& data_file, const std::string& report_file,
 // The kinds of tests the INFO file gives by their AGS4 type codes: the
 // basis of the code's group (TRIG total, TREG effective) and its type.
 std::map<int, results::TestKind> typed_kinds(const Outputs& outputs);
+
+// The sheet of the test report in the results model, from the INFO file.
+results::Identification identification(const ags::Info& info);
 
 // The files a run reads: the data file and the INFO file.
 std::vector<output::Input> run_inputs(const std::string& data_file, const Outputs& outputs);

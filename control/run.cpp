@@ -53,7 +53,7 @@ std::optional<std::string> ags_text(const results::Results& results, const Outpu
     gmtime_r(&now, &utc);
     char today[16];
     std::strftime(today, sizeof today, "%Y-%m-%d", &utc);
-    return ags::write_ags(*outputs.ags_info, ags::from_model(results), today);
+    return ags::write_ags(*outputs.info, ags::from_model(results), today);
   } catch (const ags::ExportError& e) {
     std::fprintf(err, "velmor3: error: AGS4 file %s not written: %s\n", name, e.what());
     return std::nullopt;
@@ -83,6 +83,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
   bool reduced_all = true;  // false when the reduction stopped early
   results.set_criteria(outputs.criteria);
   results.set_typed(typed_kinds(outputs));
+  if (outputs.info) results.set_identification(identification(*outputs.info));
   auto write_error = [&] {
     const RunError e(ErrorCode::write_failed, "error writing file, unit 6, file " + out_name);
     std::fputs(e.message().c_str(), err);
@@ -147,7 +148,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
   output::Plan plan;
   if (guarded(err, "building the outputs of " + in_name, [&] {
         plan = run_outputs(in_name, out_name, in_memory.text, results, outputs, streamed);
-        if (!outputs.ags_file.empty() && outputs.ags_info) {
+        if (!outputs.ags_file.empty() && outputs.info) {
           if (auto text = ags_text(results, outputs, reduced_all, err)) {
             plan.files.push_back({outputs.ags_file, "AGS4 file", output::text_writer(std::move(*text))});
           } else {

@@ -1,7 +1,9 @@
 #include "model/from_state.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <numbers>
 
 namespace velmor::results {
 namespace {
@@ -143,13 +145,43 @@ TestModel test_model(const TestState& S, const ReadingTable& R, int data_set,
   sp.void_ratio = S.VOIDRI.v;
   sp.porosity = S.VORINL.v;
   sp.saturation_pct = stored(S.SATINL * 100.0);
-  sp.pore_pressure_start_kpa = stored(si * S.PPSOSH);
-  sp.final_water_content_pct = stored(S.WCFIN * 100.0);
-  sp.final_void_ratio = S.VOIDRF.v;
-  sp.final_porosity = S.PORFIN.v;
-  sp.water_content_change_pct = S.DWC.v;
+  // End of consolidation: the area at the start of shear and the height
+  // strained by a third of the volume change.
+  sp.consolidated_diameter_mm = stored(std::sqrt(4.0 * S.ASH / std::numbers::pi) * 10.0);
+  sp.consolidated_height_mm = stored(S.HSOFSH * 10.0);
+  sp.consolidated_dry_density_mg_m3 =
+      stored(static_cast<double>(S.DENSBK) / (1.0 + S.WCINL) * S.VOLINL / S.VOLSH);
+  sp.consolidated_void_ratio = S.VOIDRF.v;
+  sp.consolidated_porosity = S.PORFIN.v;
   sp.void_ratio_change_pct = S.DVOIDR.v;
   sp.porosity_change_pct = S.DPOROS.v;
+  sp.consolidation_axial_strain_pct = stored(S.EPSCON * 100.0);
+  sp.consolidation_volumetric_strain_pct = stored(-S.DVVINL * 100.0);
+  sp.pore_pressure_start_kpa = stored(si * S.PPSOSH);
+  sp.final_water_content_pct = stored(S.WCFIN * 100.0);
+  sp.water_content_change_pct = S.DWC.v;
+
+  // The corrections as the reduction applied them; kgf/cm is kN/m by the
+  // same factor as kg/cm2 is kPa, over 100.
+  Corrections& k = m.corrections;
+  k.membrane_modulus_kn_m = stored(si / 100.0 * S.EXTM);
+  k.membrane_dimension_mm = stored(S.PM * 10.0);
+  k.drains_perimeter_mm = stored(S.PCFPSD * 10.0);
+  k.drains_load_kn_m = stored(si / 100.0 * S.ACTKFP);
+  // The first reading reduced on the plane: one marked past it with an
+  // earlier reading to slide from.
+  for (int I = 2; I <= n; ++I) {
+    if (R.PARA3.at(I) - 1 >= 0) {
+      k.shear_plane_from_reading = I;
+      break;
+    }
+  }
+  k.plane_inclination_deg = S.ALPA.v;
+  k.ram_area_mm2 = stored(S.ARAM * 100.0);
+  k.ram_weight_n = stored(si / 10.0 * S.WTRAM);
+  k.ram_thrust_deducted = S.PSETPR == 0 || (S.PSETPR == 1 && S.ARAM * S.SIG3K < S.WTRAM);
+  // STNRAT in mm/min by now, over the height at the start of shear.
+  k.rate_of_strain_pct_h = S.HSOFSH != 0 ? stored(S.STNRAT * 60.0 / (S.HSOFSH * 10.0) * 100.0) : 0.0f;
 
   for (const QuantityDef& q : kSpecimen) m.specimen_values.push_back({q.name, q.unit, (S.*q.member).v});
   for (const QuantityDef& q : kSummary) m.summary_values.push_back({q.name, q.unit, (S.*q.member).v});

@@ -37,3 +37,29 @@ const ReadingColumn* TestModel::column(const char* name) const {
 }
 
 }  // namespace velmor::results
+
+namespace velmor::results {
+
+bool Identification::any() const {
+  const SampleId& s = sample;
+  for (const std::string* t : {&laboratory, &client, &project, &project_name, &report_number, &issued, &checked_by,
+                               &approved_by, &s.location, &s.sample, &s.description}) {
+    if (!t->empty()) return true;
+  }
+  return s.top_m.has_value() || !tests.empty();
+}
+
+SampleId Identification::of_test(int number) const {
+  SampleId s = sample;
+  const auto t = tests.find(number);
+  if (t == tests.end()) return s;
+  const SampleId& own = t->second;
+  if (!own.location.empty()) s.location = own.location;
+  if (!own.sample.empty()) s.sample = own.sample;
+  if (!own.description.empty()) s.description = own.description;
+  if (own.top_m) s.top_m = own.top_m;
+  if (own.specimen_depth_m) s.specimen_depth_m = own.specimen_depth_m;
+  return s;
+}
+
+}  // namespace velmor::results

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,15 +44,44 @@ struct Series {
 // The specimen in the units of a test report, each rounded to single
 // precision as the reduction stores its own values.
 struct Specimen {
-  // Before shearing.
+  // As set up, before consolidation.
   float diameter_mm = 0, height_mm = 0, mass_g = 0;
   float water_content_pct = 0;
   float bulk_density_mg_m3 = 0, dry_density_mg_m3 = 0, particle_density_mg_m3 = 0;
   float void_ratio = 0, porosity = 0, saturation_pct = 0;
+  // At the end of consolidation, the start of shear: the area from the
+  // laboratory's ratio to the initial one, the height as strained equally in
+  // all directions; the void ratio and porosity follow from the volume, and
+  // their changes are % of the initial values. Strains positive in
+  // compression, %.
+  float consolidated_diameter_mm = 0, consolidated_height_mm = 0, consolidated_dry_density_mg_m3 = 0;
+  float consolidated_void_ratio = 0, consolidated_porosity = 0;
+  float void_ratio_change_pct = 0, porosity_change_pct = 0;
+  float consolidation_axial_strain_pct = 0, consolidation_volumetric_strain_pct = 0;
   float pore_pressure_start_kpa = 0;  // at the start of shear
-  // After the test, and the changes (% of the value before).
-  float final_water_content_pct = 0, final_void_ratio = 0, final_porosity = 0;
-  float water_content_change_pct = 0, void_ratio_change_pct = 0, porosity_change_pct = 0;
+  // After the test, and its change (% of the initial value).
+  float final_water_content_pct = 0, water_content_change_pct = 0;
+};
+
+// The corrections the reduction applied to a test, with the values it used,
+// in SI units; the values at failure are those of the failure point.
+struct Corrections {
+  // Membrane: its extension modulus (0: no correction) and the membrane
+  // dimension used with it.
+  float membrane_modulus_kn_m = 0, membrane_dimension_mm = 0;
+  // Filter-paper side drains: the perimeter they cover (0: none) and the
+  // load they carry per unit length when fully mobilised.
+  float drains_perimeter_mm = 0, drains_load_kn_m = 0;
+  // Area: a right cylinder throughout, or, from the first reading marked
+  // past the shear plane, the overlap of the two halves sliding on a plane
+  // inclined at `plane_inclination_deg` to the horizontal.
+  int shear_plane_from_reading = 0;  // 0: no shear plane
+  float plane_inclination_deg = 0;
+  // Ram: its area and weight; either the thrust of the cell pressure on the
+  // ram or the ram's weight was taken off the axial load.
+  float ram_area_mm2 = 0, ram_weight_n = 0;
+  bool ram_thrust_deducted = false;  // else its weight
+  float rate_of_strain_pct_h = 0;    // rate of axial strain in shear; 0: not given
 };
 
 struct TestModel {
@@ -73,6 +103,7 @@ struct TestModel {
   float time_to_failure_h = 0;   // TCFAIL
   std::optional<int> ultimate_reading;  // IULT, of report form 9 only
   Specimen specimen;
+  Corrections corrections;
   // As the report prints them: specimen blocks and summary lines, and the
   // per-reading columns.
   std::vector<Quantity> specimen_values, summary_values;
@@ -116,6 +147,23 @@ struct EnvelopePass {
     std::optional<float> PHIORG_deg, COFC0, PHILRG_deg, COHESN_kPa, BEXPNT, ACONST;
   };
   std::array<Column, 2> columns;
+};
+
+// What the data file does not know about its tests: the sheet of the test
+// report, as the laboratory gave it (UTF-8; empty: not given).
+struct SampleId {
+  std::string location, sample, description;
+  std::optional<double> top_m, specimen_depth_m;
+};
+struct Identification {
+  std::string laboratory, client, project, project_name, report_number;
+  std::string issued;  // yyyy-mm-dd
+  std::string checked_by, approved_by;
+  SampleId sample;                 // of every test
+  std::map<int, SampleId> tests;   // by test number: what differs for that test
+  bool any() const;
+  // The sample of a test: its own values over those of every test.
+  SampleId of_test(int number) const;
 };
 
 // A title line that held bytes the encoding could not decode (now U+FFFD).

@@ -45,6 +45,8 @@ class Results {
   // The kinds of tests the laboratory gave (by test number), which replace
   // those read from the readings.
   void set_typed(std::map<int, TestKind> kinds) { typed_ = std::move(kinds); }
+  // The sheet of the test report, from the INFO file.
+  void set_identification(Identification id) { identification_ = std::move(id); }
 
   const std::vector<TestModel>& tests() const { return tests_; }
   const std::vector<EnvelopePass>& passes() const { return passes_; }
@@ -52,6 +54,7 @@ class Results {
   const std::string& error() const { return error_; }
   const std::vector<std::string>& criteria() const { return criteria_; }
   const std::vector<TextProblem>& text_problems() const { return problems_; }
+  const Identification& identification() const { return identification_; }
 
   // The failure points and fits of the tests recorded, made at the first
   // call (from any thread) and kept: every writer reads the same one.
@@ -66,6 +69,7 @@ class Results {
   std::vector<TextProblem> problems_;
   std::vector<std::string> criteria_;
   std::map<int, TestKind> typed_;
+  Identification identification_;
   mutable std::once_flag evaluated_;
   mutable std::unique_ptr<const Evaluation> evaluation_;
 };

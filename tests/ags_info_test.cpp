@@ -1,5 +1,5 @@
-// The INFO file of the AGS4 export: the keys it takes, their defaults, and the
-// refusals that name the AGS heading and the line.
+// The INFO file: the keys it takes, their defaults, the keys only an AGS4
+// export requires, and the refusals that name the AGS heading and the line.
 #include <gtest/gtest.h>
 
 #include "ags/info.hpp"
@@ -38,7 +38,7 @@ TEST(AgsInfo, ReadsEveryKey) {
   EXPECT_EQ(i.date, "2026-12-11");
   EXPECT_EQ(i.location, "BH07");
   EXPECT_EQ(i.sample_ref, "U12");
-  EXPECT_DOUBLE_EQ(i.sample_top, 6.5);
+  EXPECT_EQ(i.sample_top, 6.5);
   EXPECT_EQ(i.sample_type, "U");
   ASSERT_EQ(i.tests.size(), 1u);
   const TestInfo& t = i.tests.at(2);
@@ -51,6 +51,45 @@ TEST(AgsInfo, ReadsEveryKey) {
   EXPECT_EQ(t.type, "UU");
 }
 
+// The sheet of the test report, after the keys of the AGS4 file.
+const char* kSheet = R"([report]
+number = "R-2026-044"
+laboratory = "Geolab Nord"
+client = "County highways"
+issued = 2026-12-12
+checked_by = "A. Fischer"
+approved_by = "B. Lang"
+)";
+
+TEST(AgsInfo, ReadsTheSheetOfTheReport) {
+  const Info i = read_info(std::string(kComplete) + kSheet, "info.toml", Use::report);
+  EXPECT_EQ(i.report.number, "R-2026-044");
+  EXPECT_EQ(i.report.laboratory, "Geolab Nord");
+  EXPECT_EQ(i.report.client, "County highways");
+  EXPECT_EQ(i.report.issued, "2026-12-12");
+  EXPECT_EQ(i.report.checked_by, "A. Fischer");
+  EXPECT_EQ(i.report.approved_by, "B. Lang");
+  const Info d = read_info("[sample]\ndescription = \"Firm grey CLAY\"\n", "info.toml", Use::report);
+  EXPECT_EQ(d.sample_description, "Firm grey CLAY");
+}
+
+// For the report alone every key may be left out or left empty; an AGS4
+// export still requires its keys.
+TEST(AgsInfo, OnlyAnAgsExportRequiresItsKeys) {
+  const std::string sheet = std::string(kSheet) + "[location]\nid = \"\"\n";
+  const Info i = read_info(sheet, "info.toml", Use::report);
+  EXPECT_EQ(i.project_id, "");
+  EXPECT_EQ(i.location, "");
+  EXPECT_FALSE(i.sample_top.has_value());
+  EXPECT_EQ(read_info("", "info.toml", Use::report).report.laboratory, "");
+  try {
+    read_info(sheet, "info.toml", Use::ags);
+    FAIL() << "accepted for an AGS4 file";
+  } catch (const InfoError& e) {
+    EXPECT_EQ(std::string(e.what()), "info.toml:1: PROJ_ID: [project] id is required (no [project] table)");
+  }
+}
+
 TEST(AgsInfo, DefaultsOfTheOptionalKeys) {
   const Info i = read_info(
       "[project]\nid = \"P1\"\n[transfer]\nrecipient = \"R\"\ndate = 2026-01-05\n"
@@ -59,7 +98,7 @@ TEST(AgsInfo, DefaultsOfTheOptionalKeys) {
   EXPECT_EQ(i.project_name, "");
   EXPECT_EQ(i.date, "2026-01-05");  // a TOML date works as well as a string
   EXPECT_EQ(i.sample_type, "U");
-  EXPECT_DOUBLE_EQ(i.sample_top, 5.0);
+  EXPECT_EQ(i.sample_top, 5.0);
   EXPECT_TRUE(i.tests.empty());
 }
 
@@ -67,6 +106,7 @@ struct Refusal {
   const char* what;
   std::string text;
   const char* message;
+  Use use = Use::ags;
 };
 
 // Replaces the first occurrence of `from` in the complete file.
@@ -81,12 +121,28 @@ class AgsInfoRefusal : public ::testing::TestWithParam<Refusal> {};
 TEST_P(AgsInfoRefusal, NamesHeadingAndLine) {
   const Refusal& c = GetParam();
   try {
-    read_info(c.text, "info.toml");
+    read_info(c.text, "info.toml", c.use);
     FAIL() << "accepted: " << c.what;
   } catch (const InfoError& e) {
     EXPECT_EQ(std::string(e.what()), c.message) << c.what;
   }
 }
+
+// The sheet's keys are checked whatever the file is read for.
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, AgsInfoRefusal,
+    ::testing::Values(
+        Refusal{"unknown key of the report", std::string(kSheet) + "signed = \"yes\"\n",
+                "info.toml:8: unknown key [report] signed", Use::report},
+        Refusal{"issue date not a date", "[report]\nissued = \"12.12.2026\"\n",
+                "info.toml:2: [report] issued must be a date yyyy-mm-dd", Use::report},
+        Refusal{"report number as a number", "[report]\nnumber = 44\n",
+                "info.toml:2: [report] number must be a string", Use::report},
+        Refusal{"control character in a name", "[report]\nlaboratory = \"Geolab\\u0007\"\n",
+                "info.toml:2: [report] laboratory holds a control character (a NUL, a tab, an escape such as "
+                "\\u0007): only printable text goes into the test report", Use::report},
+        Refusal{"description as a number", "[sample]\ndescription = 1\n",
+                "info.toml:2: [sample] description must be a string", Use::report}));
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AgsInfoRefusal,

@@ -222,11 +222,35 @@ TEST(E2eAgs, RefusedStepIsAnErrorOfThatStepAlone) {
   EXPECT_FALSE(std::filesystem::exists(s / "r.ags"));
 }
 
-TEST(E2eAgs, BothOptionsOrNeither) {
+// --ags needs the INFO file; the INFO file (--info, or --ags-info as
+// before) serves the other outputs without an AGS4 file, and then needs none
+// of the keys an AGS4 file requires.
+TEST(E2eAgs, AgsNeedsTheInfoFileButNotTheOtherWayRound) {
   Scratch s("ags-options");
   const Outcome o = s.run("", "'" + example_path("short-form") + "' r.out --ags r.ags");
   EXPECT_EQ(o.status, 2);
-  EXPECT_NE(o.err.find("--ags requires --ags-info"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("--ags requires --info"), std::string::npos) << o.err;
+  spit(s / "sheet.toml", "[report]\nlaboratory = \"Geolab Nord\"\nnumber = \"R-44\"\n");
+  for (const char* option : {"--info", "--ags-info"}) {
+    const std::string page = std::string("p") + option + ".html";
+    const Outcome alone =
+        s.run("", "'" + example_path("short-form") + "' r" + option + ".out --html " + page + " " + option + " sheet.toml");
+    EXPECT_EQ(alone.status, 0) << option << ": " << alone.err;
+    EXPECT_NE(slurp(s / page).find("<td class=\"t\">Geolab Nord</td>"), std::string::npos) << option;
+  }
+  // With --ags the same file is refused for the keys it lacks, before anything is written.
+  const Outcome ags = s.run("", "'" + example_path("short-form") + "' a.out --ags a.ags --info sheet.toml");
+  EXPECT_EQ(ags.status, 1);
+  EXPECT_EQ(ags.err, "velmor3: INFO file refused, no AGS4 file written: sheet.toml:1: PROJ_ID: [project] id is required "
+                     "(no [project] table)\n");
+  EXPECT_FALSE(std::filesystem::exists(s / "a.out"));
+  // Refused for the report alone: nothing is written.
+  spit(s / "bad.toml", "[report]\nissued = \"soon\"\n");
+  const Outcome bad = s.run("", "'" + example_path("short-form") + "' b.out --html b.html --info bad.toml");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "velmor3: INFO file refused, nothing written: bad.toml:2: [report] issued must be a date "
+                     "yyyy-mm-dd\n");
+  EXPECT_FALSE(std::filesystem::exists(s / "b.out"));
 }
 
 }  // namespace

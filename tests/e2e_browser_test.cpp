@@ -108,6 +108,44 @@ TEST_P(E2eBrowser, PicturesKeepEqualScalesAndOneColourPerTest) {
   EXPECT_GT(circles, 0);
 }
 
+// Printed on A4, every page carries the running header of the laboratory
+// and the report number, and "Page N of M" in its footer; the sheet opens
+// the first page and the lines to sign end the last.
+TEST(E2ePrint, EveryPageNumberedOfAllWithTheRunningHeader) {
+  if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "no /usr/bin/chromium";
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
+  Scratch s("print-page");
+  std::filesystem::copy_file(example_path("full-form"), s / "d.dat");
+  spit(s / "sheet.toml",
+       "[report]\nlaboratory = \"Geolab Nord\"\nnumber = \"R-2026-044\"\nchecked_by = \"A. Fischer\"\n"
+       "approved_by = \"B. Lang\"\n[sample]\nref = \"U12\"\ntop = 6.5\n");
+  ASSERT_EQ(s.run("", "d.dat d.out --html page.html --info sheet.toml").status, 0);
+  const std::string dir = s.dir().string();
+  const std::string print = "cd '" + dir + "' && timeout 120 /usr/bin/chromium --headless --no-sandbox --disable-gpu "
+                            "--no-first-run --user-data-dir='" + dir + "/profile' --print-to-pdf='" + dir +
+                            "/page.pdf' --no-pdf-header-footer page.html >/dev/null 2>&1";
+  ASSERT_EQ(std::system(print.c_str()), 0);
+  ASSERT_EQ(std::system(("cd '" + dir + "' && pdftotext page.pdf page.txt").c_str()), 0);
+  // pdftotext ends every page with a form feed.
+  const std::string text = slurp(s / "page.txt");
+  std::vector<std::string> pages;
+  for (std::size_t at = 0, end; (end = text.find('\f', at)) != std::string::npos; at = end + 1) {
+    pages.push_back(squeezed(text.substr(at, end - at)));
+  }
+  ASSERT_GT(pages.size(), 2u);
+  const std::string of = " of " + std::to_string(pages.size());
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    EXPECT_NE(pages[p].find("Page " + std::to_string(p + 1) + of), std::string::npos) << "page " << p + 1;
+    EXPECT_NE(pages[p].find("Geolab Nord \xE2\x80\x94 report R-2026-044"), std::string::npos) << "page " << p + 1;
+  }
+  for (const char* first : {"Laboratory", "Sample and depth", "U12 at 6.50 m", "Report number"}) {
+    EXPECT_NE(pages.front().find(first), std::string::npos) << first;
+  }
+  for (const char* last : {"Checked by", "A. Fischer", "Approved by", "B. Lang"}) {
+    EXPECT_NE(pages.back().find(last), std::string::npos) << last;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, E2eBrowser, ::testing::Values("short-form", "full-form", "calibrated-cell"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                            std::string n = p.param;

@@ -31,6 +31,7 @@ void lay_out(const Scratch& s) {
   fs::create_symlink("i.toml", s / "il.toml");
   fs::create_hard_link(s / "i.toml", s / "ih.toml");
   fs::copy_file(s / "i.toml", s / "f.ags");
+  fs::copy_file(s / "i.toml", s / "f.html");
   // A data file in the folder that a batch gives another file's tables.
   fs::create_directory(s / "f-csv");
   fs::copy_file(example_path("short-form"), s / "f-csv/readings.csv");
@@ -106,6 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
              "velmor3 batch: output ./old.json would be the data file old.json; nothing was run\n"},
         Slip{"batch --out . --ags --ags-info f.ags f.dat --overwrite", 2,
              "velmor3 batch: output ./f.ags would be the INFO file f.ags; nothing was run\n"},
+        // The INFO file without an AGS4 file, under either name.
+        Slip{"f.dat n.out --html i.toml --info i.toml --overwrite", 2,
+             "velmor3: error (15): output would replace the INFO file, HTML page i.toml\n"},
+        Slip{"f.dat il.toml --ags-info i.toml --overwrite", 2,
+             "velmor3: error (15): output would replace the INFO file, unit 6, file il.toml\n"},
+        Slip{"batch --out . --html --info f.html f.dat --overwrite", 2,
+             "velmor3 batch: output ./f.html would be the INFO file f.html; nothing was run\n"},
         Slip{"batch --out . --csv f.dat f-csv/readings.csv --overwrite", 2,
              "velmor3 batch: the data file f-csv/readings.csv lies in ./f-csv, the folder of the outputs of f.dat; "
              "nothing was run\n"}));

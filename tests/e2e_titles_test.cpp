@@ -112,8 +112,11 @@ TEST_P(E2eTitles, EveryOutputHoldsTheDecodedTitleAndTheReportTheBytes) {
   tinyxml2::XMLDocument page;
   const std::string root = html.substr(html.find("<html"));
   ASSERT_EQ(page.Parse(root.c_str(), root.size()), tinyxml2::XML_SUCCESS) << page.ErrorStr();
-  const tinyxml2::XMLElement* row =
-      page.RootElement()->FirstChildElement("body")->FirstChildElement("table")->FirstChildElement("tr");
+  // The summary of the tests, after the identification of the sheet.
+  const tinyxml2::XMLElement* summary = page.RootElement()->FirstChildElement("body")->FirstChildElement("table");
+  while (summary != nullptr && !summary->Attribute("class", "summary")) summary = summary->NextSiblingElement("table");
+  ASSERT_NE(summary, nullptr);
+  const tinyxml2::XMLElement* row = summary->FirstChildElement("tr");
   const tinyxml2::XMLElement* title = row->NextSiblingElement("tr")->FirstChildElement("td")->NextSiblingElement("td");
   EXPECT_EQ(std::string(title->GetText()), visible(c.decoded));
   // The page says where bytes could not be decoded.

@@ -101,6 +101,18 @@ TEST(TextEscape, Xml) {
   for (const EscapeCase& c : cases) EXPECT_EQ(xml_text(c.in), c.out) << c.in;
 }
 
+// A CSS string that neither ends early nor breaks the XML around it.
+TEST(TextEscape, CssString) {
+  const EscapeCase cases[] = {
+      {"Geolab Nord, R-44 (2026)", "Geolab Nord, R-44 (2026)"},
+      {"Lab & Co \"N\"", "Lab \\26  Co \\22 N\\22 "},
+      {"M\xC3\xBCller </style>", "M\\fc ller \\3c /style\\3e "},
+      {"a\\b'c\nd", "a\\5c b\\27 c\\fffd d"},
+      {"20\xB0", "20\\fffd "},
+  };
+  for (const EscapeCase& c : cases) EXPECT_EQ(css_string(c.in), c.out) << c.in;
+}
+
 TEST(TextEscape, Csv) {
   const EscapeCase cases[] = {
       {"TON", "TON"},

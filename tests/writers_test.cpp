@@ -42,6 +42,16 @@ TestModel hand_made(int n) {
   m.specimen_values = {{"D", "cm", 3.81f}, {"H", "cm", 7.62f}};
   m.specimen.diameter_mm = 38.1f;
   m.specimen.water_content_pct = 21.5f;
+  m.specimen.consolidated_diameter_mm = 37.4f;
+  m.specimen.final_water_content_pct = 19.3f;
+  m.specimen.pore_pressure_start_kpa = 50;
+  m.corrections.membrane_modulus_kn_m = 0.35f;
+  m.corrections.membrane_dimension_mm = 120;
+  m.corrections.shear_plane_from_reading = 3;
+  m.corrections.plane_inclination_deg = 57;
+  m.corrections.ram_area_mm2 = 127;
+  m.corrections.ram_thrust_deducted = true;
+  m.corrections.rate_of_strain_pct_h = 0.5f;
   m.summary_values = {{"TCFAIL", "h", 1.5f}};
   m.reading_count = 3;
   for (const results::Heading& h : results::reading_headings()) m.readings.push_back({h.name, h.unit, {1, 2, 3}});
@@ -171,15 +181,70 @@ TEST(Writers, PicturesAndPageAreWellFormedXml) {
   EXPECT_EQ(d.Parse(page.c_str(), page.size()), tinyxml2::XML_SUCCESS);
   EXPECT_NE(page.find("CLAY, 200 kPa"), std::string::npos);
   EXPECT_NE(page.find("<pre> REPORT &lt;1&gt;\n</pre>"), std::string::npos);
-  // The specimen in a test report's words and units, from the model.
-  EXPECT_NE(page.find("<td class=\"t\">Diameter</td><td>38.1</td><td class=\"t\">mm</td>"), std::string::npos);
-  EXPECT_NE(page.find("<td class=\"t\">Water content</td><td>21.5</td><td class=\"t\">%</td>"), std::string::npos);
-  EXPECT_EQ(page.find("WCINL"), std::string::npos);
   // Figures numbered through the page, each with its caption.
   EXPECT_NE(page.find("<figcaption>Figure 1: Deviator stress against axial strain, data set 1</figcaption>"),
             std::string::npos);
   EXPECT_NE(page.find("<figcaption>Figure 13: Volumetric strain against axial strain, test 2</figcaption>"),
             std::string::npos);
+}
+
+// The page in the words of a test report: the sheet from the model's
+// identification, the specimen initially, at the end of consolidation and
+// after the test, the conditions and corrections with their values, the
+// criterion and the notes in words, the lines to sign; no name of the
+// reduction's own outside the embedded report.
+TEST(Writers, PageReadsAsATestReport) {
+  HandMade h;
+  results::Identification id;
+  id.laboratory = "Geolab & Sons";
+  id.client = "County highways";
+  id.project = "P-117";
+  id.project_name = "Ring road";
+  id.report_number = "R-44";
+  id.issued = "2026-12-12";
+  id.checked_by = "A. Fischer";
+  id.approved_by = "B. Lang";
+  id.sample = {"BH07", "U12", "Firm grey CLAY", 6.5, std::nullopt};
+  id.tests[2] = {"", "U13", "", 7.0, 7.25};
+  h.run.set_identification(id);
+  const std::string page = html_page(h.run, "d.dat", " WCINL DENSBK TCFAIL\r\n");
+  const std::string before_report = page.substr(0, page.find("<pre>"));
+  for (const char* shown : {
+           "<tr><th class=\"t\">Laboratory</th><td class=\"t\">Geolab &amp; Sons</td></tr>",
+           "<tr><th class=\"t\">Project</th><td class=\"t\">P-117 \xE2\x80\x93 Ring road</td></tr>",
+           "<tr><th class=\"t\">Sample and depth</th><td class=\"t\">U12 at 6.50 m</td></tr>",
+           "<tr><th class=\"t\">Description</th><td class=\"t\">Firm grey CLAY</td></tr>",
+           "<tr><th class=\"t\">Report number</th><td class=\"t\">R-44</td></tr>",
+           "<tr><th class=\"t\">Date of issue</th><td class=\"t\">2026-12-12</td></tr>",
+           // Test 2's own sample over that of every test.
+           "<p>Location BH07; sample U13 at 7.00 m, specimen at 7.25 m; Firm grey CLAY.</p>",
+           "<tr><td class=\"t\">Diameter</td><td class=\"t\">mm</td><td>38.1</td><td>37.4</td><td></td></tr>",
+           "<tr><td class=\"t\">Water content</td><td class=\"t\">%</td><td>21.5</td><td></td><td>19.3</td></tr>",
+           "pore pressure at the start of shear (back pressure) 50.0 kPa; effective cell pressure 50.0 kPa",
+           "Rate of axial strain 0.50 %/h",
+           "Membrane: extension modulus 0.350 kN/m, membrane dimension 120.00 mm; at failure 0.0 kPa off",
+           "Side drains: none applied",
+           "up to reading 2; from reading 3 after the shear plane inclined at 57.0\xC2\xB0 to the horizontal",
+           "Ram: the thrust of the cell pressure on the ram (area 127 mm\xC2\xB2) taken off the axial load",
+           "Failure criterion: <strong>maximum deviator stress</strong>",
+           "<td class=\"t\">deviator stress at a limiting axial strain of 5 %</td>",
+       }) {
+    EXPECT_NE(before_report.find(shown), std::string::npos) << shown;
+  }
+  // The running header of the printed page, as a CSS string.
+  EXPECT_NE(page.find("@top-left { content: \"Geolab \\26  Sons \\2014  report R-44\";"), std::string::npos);
+  EXPECT_NE(page.find("counter(page) \" of \" counter(pages)"), std::string::npos);
+  // Signed at the end.
+  const std::size_t checked = page.find("<th class=\"t\">Checked by</th><td class=\"t name\">A. Fischer</td>");
+  EXPECT_NE(checked, std::string::npos);
+  EXPECT_GT(checked, page.find("</pre>"));
+  EXPECT_NE(page.find("<th class=\"t\">Approved by</th><td class=\"t name\">B. Lang</td>"), std::string::npos);
+  for (const char* internal : {"WCINL", "WCFIN", "DENSBK", "TCFAIL", "VOIDRF", "HSOFSH", "EXTM",
+                               "peak_at_last_reading", "Flags"}) {
+    EXPECT_EQ(before_report.find(internal), std::string::npos) << internal;
+  }
+  tinyxml2::XMLDocument d;
+  EXPECT_EQ(d.Parse(page.c_str(), page.size()), tinyxml2::XML_SUCCESS);
 }
 
 TEST(Writers, AgsValuesFromTheModel) {

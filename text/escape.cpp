@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 
@@ -123,6 +124,25 @@ std::string xml_text(std::string_view s) {
           o += seq;
         }
     }
+  });
+  return o;
+}
+
+std::string css_string(std::string_view s) {
+  std::string o;
+  o.reserve(s.size());
+  each_char(utf8_valid(s), [&](char32_t cp, std::string_view seq) {
+    const bool plain = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') ||
+                       (cp != 0 && std::string_view(" .,-/():").find(static_cast<char>(cp)) != std::string_view::npos &&
+                        cp < 0x80);
+    if (plain) {
+      o += seq;
+      return;
+    }
+    if (control(cp) || cp == 0xFFFE || cp == 0xFFFF) cp = 0xFFFD;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "\\%x ", static_cast<unsigned>(cp));
+    o += hex;
   });
   return o;
 }

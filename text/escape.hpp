@@ -28,6 +28,14 @@ bool is_utf8(std::string_view s);
 //   xml_text("20\xB0" "C")     -> "20\uFFFDC"     (not UTF-8)
 std::string xml_text(std::string_view s);
 
+// The body of a quoted CSS string (a running header of the printed page),
+// safe inside a <style> element of XML too: letters, digits, blanks and
+// . , - / ( ) : as they are, every other character as a hexadecimal escape
+// with its closing blank; control characters become U+FFFD.
+//   css_string("Lab & Co \"N\"") -> "Lab \\26  Co \\22 N\\22 "
+//   css_string("Müller")       -> "M\\fc ller"
+std::string css_string(std::string_view s);
+
 // One CSV field (RFC 4180): quoted when it holds a comma, quote, CR or LF,
 // a quote doubled; control characters other than tab become U+FFFD.
 //   csv_field("TON")          -> "TON"

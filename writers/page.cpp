@@ -30,35 +30,160 @@ std::string cell(double v, int d) { return std::isfinite(v) ? text::fixed(v, d) 
 
 std::string opt(const std::optional<double>& v, int d) { return v ? cell(*v, d) : "&#8211;"; }
 
-struct Value {
+// A row of the specimen table: a quantity in its three states (null: not
+// known in that state).
+using Member = float results::Specimen::*;
+struct Row {
   const char* label;
   const char* unit;
-  float results::Specimen::*member;
   int decimals;
+  Member initial, consolidated, final;
 };
 
-// The specimen as a test report states it, before shearing and after the
-// test.
-const Value kBefore[] = {
-    {"Diameter", "mm", &results::Specimen::diameter_mm, 1},
-    {"Height", "mm", &results::Specimen::height_mm, 1},
-    {"Mass", "g", &results::Specimen::mass_g, 2},
-    {"Water content", "%", &results::Specimen::water_content_pct, 1},
-    {"Bulk density", "Mg/m\xC2\xB3", &results::Specimen::bulk_density_mg_m3, 3},
-    {"Dry density", "Mg/m\xC2\xB3", &results::Specimen::dry_density_mg_m3, 3},
-    {"Particle density", "Mg/m\xC2\xB3", &results::Specimen::particle_density_mg_m3, 2},
-    {"Void ratio", "", &results::Specimen::void_ratio, 3},
-    {"Porosity", "", &results::Specimen::porosity, 3},
-    {"Degree of saturation", "%", &results::Specimen::saturation_pct, 1},
+// The specimen as a test report states it: as set up, at the end of
+// consolidation (the start of shear) and after the test.
+const Row kSpecimen[] = {
+    {"Diameter", "mm", 1, &results::Specimen::diameter_mm, &results::Specimen::consolidated_diameter_mm, nullptr},
+    {"Height", "mm", 1, &results::Specimen::height_mm, &results::Specimen::consolidated_height_mm, nullptr},
+    {"Mass", "g", 2, &results::Specimen::mass_g, nullptr, nullptr},
+    {"Water content", "%", 1, &results::Specimen::water_content_pct, nullptr,
+     &results::Specimen::final_water_content_pct},
+    {"Bulk density", "Mg/m\xC2\xB3", 3, &results::Specimen::bulk_density_mg_m3, nullptr, nullptr},
+    {"Dry density", "Mg/m\xC2\xB3", 3, &results::Specimen::dry_density_mg_m3,
+     &results::Specimen::consolidated_dry_density_mg_m3, nullptr},
+    {"Particle density", "Mg/m\xC2\xB3", 2, &results::Specimen::particle_density_mg_m3, nullptr, nullptr},
+    {"Void ratio", "", 3, &results::Specimen::void_ratio, &results::Specimen::consolidated_void_ratio, nullptr},
+    {"Porosity", "", 3, &results::Specimen::porosity, &results::Specimen::consolidated_porosity, nullptr},
+    {"Degree of saturation", "%", 1, &results::Specimen::saturation_pct, nullptr, nullptr},
+    {"Axial strain in consolidation", "%", 2, nullptr, &results::Specimen::consolidation_axial_strain_pct, nullptr},
+    {"Volumetric strain in consolidation", "%", 2, nullptr,
+     &results::Specimen::consolidation_volumetric_strain_pct, nullptr},
+    {"Change of void ratio", "% of initial", 1, nullptr, &results::Specimen::void_ratio_change_pct, nullptr},
+    {"Change of porosity", "% of initial", 1, nullptr, &results::Specimen::porosity_change_pct, nullptr},
+    {"Change of water content", "% of initial", 1, nullptr, nullptr, &results::Specimen::water_content_change_pct},
 };
-const Value kAfter[] = {
-    {"Water content", "%", &results::Specimen::final_water_content_pct, 1},
-    {"Change of water content", "%", &results::Specimen::water_content_change_pct, 1},
-    {"Void ratio", "", &results::Specimen::final_void_ratio, 3},
-    {"Change of void ratio", "%", &results::Specimen::void_ratio_change_pct, 1},
-    {"Porosity", "", &results::Specimen::final_porosity, 3},
-    {"Change of porosity", "%", &results::Specimen::porosity_change_pct, 1},
-};
+
+const char* const kDash = "&#8211;";
+
+// A failure criterion in the words of the standards.
+std::string criterion_words(const results::Criterion& c) {
+  switch (c.kind) {
+    case results::Criterion::Kind::ratio:
+      return "maximum effective principal stress ratio \xCF\x83\xE2\x80\xB2" "1/\xCF\x83\xE2\x80\xB2" "3";
+    case results::Criterion::Kind::strain:
+      return "deviator stress at a limiting axial strain of " + text::shortest(static_cast<float>(c.strain_pct)) +
+             " %";
+    case results::Criterion::Kind::deviator:
+      break;
+  }
+  return "maximum deviator stress";
+}
+
+// A note on a failure point, in words.
+std::string flag_words(const std::string& flag) {
+  static const std::pair<const char*, const char*> kWords[] = {
+      {results::kNoReadings, "no readings"},
+      {results::kNoPositiveSigma3, "no reading with \xCF\x83\xE2\x80\xB2" "3 above 0"},
+      {results::kPeakAtLastReading, "peak at the last reading"},
+      {results::kEndedBeforeStrain, "test ended before this strain"},
+      {results::kBeforeFirstReading, "strain before the first reading"},
+      {results::kSigma3NotPositive, "\xCF\x83\xE2\x80\xB2" "3 not above 0"},
+      {results::kNoPorePressure, "no pore pressure measured"},
+  };
+  for (const auto& [name, words] : kWords) {
+    if (flag == name) return words;
+  }
+  return esc(flag);
+}
+
+// "text" when given, else the dash.
+std::string given(const std::string& text) { return text.empty() ? std::string(kDash) : esc(text); }
+
+// Sample reference and depth: "U12 at 6.50 m".
+std::string sample_and_depth(const results::SampleId& s) {
+  std::string o = s.sample.empty() ? std::string() : esc(s.sample);
+  if (s.top_m) o += (o.empty() ? "at " : " at ") + cell(*s.top_m, 2) + " m";
+  if (s.specimen_depth_m) o += (o.empty() ? "specimen at " : ", specimen at ") + cell(*s.specimen_depth_m, 2) + " m";
+  return o.empty() ? std::string(kDash) : o;
+}
+
+// The identification of the tests, as the sheet of a test report opens.
+std::string identification_block(const results::Identification& id, const std::string& data_file) {
+  std::string project = id.project;
+  if (!id.project_name.empty()) project += (project.empty() ? "" : " \xE2\x80\x93 ") + id.project_name;
+  auto row = [](const char* label, const std::string& value) {
+    return std::string("<tr><th class=\"t\">") + label + "</th><td class=\"t\">" + value + "</td></tr>\n";
+  };
+  return "<table class=\"sheet\">\n" + row("Laboratory", given(id.laboratory)) + row("Client", given(id.client)) +
+         row("Project", given(project)) + row("Location", given(id.sample.location)) +
+         row("Sample and depth", sample_and_depth(id.sample)) + row("Description", given(id.sample.description)) +
+         row("Report number", given(id.report_number)) + row("Date of issue", given(id.issued)) +
+         row("Data file", esc(data_file)) + "</table>\n";
+}
+
+// The lines a laboratory signs.
+std::string signatures(const results::Identification& id) {
+  auto line = [](const char* what, const std::string& who) {
+    return std::string("<tr><th class=\"t\">") + what + "</th><td class=\"t name\">" + esc(who) +
+           "</td><th class=\"t\">Signature</th><td class=\"sign\"></td><th class=\"t\">Date</th>"
+           "<td class=\"sign\"></td></tr>\n";
+  };
+  return "<div class=\"signatures\">\n<table class=\"signatures\">\n" + line("Checked by", id.checked_by) +
+         line("Approved by", id.approved_by) + "</table>\n</div>\n";
+}
+
+// The conditions of shearing and the corrections of a test, in words with
+// the values used; `f` is the failure point at the first criterion.
+std::string conditions(const results::TestModel& m, const FailurePoint& f) {
+  const results::Corrections& c = m.corrections;
+  std::string o = "<h3>Test conditions</h3>\n<ul>\n<li>Cell pressure " + cell(m.cell_pressure_kpa, 1) + " kPa";
+  if (m.pore_pressures) {
+    const double u0 = m.specimen.pore_pressure_start_kpa;
+    o += "; pore pressure at the start of shear (back pressure) " + cell(u0, 1) +
+         " kPa; effective cell pressure " + cell(m.cell_pressure_kpa - u0, 1) + " kPa.</li>\n";
+  } else {
+    o += "; no pore pressure measured.</li>\n";
+  }
+  o += "<li>Rate of axial strain " +
+       (c.rate_of_strain_pct_h > 0 ? cell(c.rate_of_strain_pct_h, 2) + " %/h" : std::string("not given")) +
+       "; time to failure " + cell(m.time_to_failure_h, 2) + " h.</li>\n</ul>\n<h3>Corrections applied</h3>\n<ul>\n";
+  const bool at_failure = f.defined;
+  if (c.membrane_modulus_kn_m > 0) {
+    o += "<li>Membrane: extension modulus " + cell(c.membrane_modulus_kn_m, 3) + " kN/m, membrane dimension " +
+         cell(c.membrane_dimension_mm, 2) + " mm" +
+         (at_failure ? "; at failure " + cell(f.membrane_kpa, 1) + " kPa off the deviator stress" : std::string()) +
+         ".</li>\n";
+  } else {
+    o += "<li>Membrane: none applied (no membrane modulus given).</li>\n";
+  }
+  if (c.drains_perimeter_mm > 0) {
+    o += "<li>Filter-paper side drains: " + cell(c.drains_perimeter_mm, 1) + " mm of the perimeter covered, " +
+         cell(c.drains_load_kn_m, 3) + " kN/m when fully mobilised (beyond 2.5 % strain)" +
+         (at_failure ? "; at failure " + cell(f.filter_kpa, 1) + " kPa off the deviator stress" : std::string()) +
+         ".</li>\n";
+  } else {
+    o += "<li>Side drains: none applied.</li>\n";
+  }
+  const std::string cylinder =
+      "as a right cylinder, A = A<sub>c</sub> (1 + \xCE\x94V/V<sub>c</sub>) / (1 \xE2\x88\x92 "
+      "\xCE\xB5<sub>a</sub>), A<sub>c</sub> and V<sub>c</sub> at the end of consolidation";
+  if (c.shear_plane_from_reading > 0) {
+    o += "<li>Area: " + cylinder + ", up to reading " + std::to_string(c.shear_plane_from_reading - 1) +
+         "; from reading " + std::to_string(c.shear_plane_from_reading) +
+         " after the shear plane inclined at " + cell(c.plane_inclination_deg, 1) +
+         "\xC2\xB0 to the horizontal (the overlap of the two halves sliding on it).</li>\n";
+  } else {
+    o += "<li>Area: " + cylinder + ", throughout.</li>\n";
+  }
+  if (c.ram_thrust_deducted) {
+    o += "<li>Ram: the thrust of the cell pressure on the ram (area " + cell(c.ram_area_mm2, 0) +
+         " mm\xC2\xB2) taken off the axial load.</li>\n";
+  } else {
+    o += "<li>Ram: load readings taken with the ram under cell pressure; the ram's weight (" +
+         cell(c.ram_weight_n, 1) + " N) taken off the axial load.</li>\n";
+  }
+  return o + "</ul>\n";
+}
 
 // A figure, numbered in the order of the page, with its caption.
 void figure(text::Out& out, const PictureWriter& p, int& number) {
@@ -78,14 +203,31 @@ const char* kStyle =
     "table { border-collapse: collapse; margin: 0.6em 0; max-width: 100%; }\n"
     "th, td { border: 1px solid #999; padding: 0.15em 0.4em; text-align: right; font-size: 8.5pt; }\n"
     "th { background: #eee; } td.t, th.t { text-align: left; }\n"
-    "figure { margin: 0.8em 0; page-break-inside: avoid; break-inside: avoid; }\n"
+    "table.sheet { width: 100%; } table.sheet th { width: 30%; }\n"
+    "table.signatures { width: 100%; margin-top: 2em; } table.signatures td.sign { width: 22%; height: 2.4em; }\n"
+    "table.signatures td.name { width: 25%; }\n"
+    "ul { padding-left: 1.2em; } li { margin: 0.15em 0; }\n"
+    "tr, li, figure, table.sheet, table.signatures { page-break-inside: avoid; break-inside: avoid; }\n"
+    "h2, h3 { page-break-after: avoid; break-after: avoid; }\n"
+    "figure { margin: 0.8em 0; }\n"
     "figcaption { font-size: 8pt; color: #555; }\n"
     "svg { max-width: 100%; height: auto; }\n"
     ".titles { font-family: monospace; white-space: pre-wrap; }\n"
     "pre { font-size: 5.6pt; white-space: pre; overflow-x: auto; }\n"
-    "@page { size: A4; margin: 15mm; }\n"
     "@media print { body { margin: 0; max-width: none; } section { page-break-before: always; break-before: page; }"
     " pre { overflow: visible; } }\n";
+
+// The printed page: A4, a running header of laboratory and report number,
+// "Page N of M" in the footer.
+std::string page_style(const results::Identification& id) {
+  std::string head = id.laboratory;
+  if (!id.report_number.empty()) head += (head.empty() ? "Report " : " \xE2\x80\x94 report ") + id.report_number;
+  return "@page { size: A4; margin: 18mm 15mm;\n"
+         "  @top-left { content: \"" + text::css_string(head) + "\"; font: 8pt Helvetica, Arial, sans-serif; }\n"
+         "  @top-right { content: \"Triaxial compression tests\"; font: 8pt Helvetica, Arial, sans-serif; }\n"
+         "  @bottom-center { content: \"Page \" counter(page) \" of \" counter(pages);"
+         " font: 8pt Helvetica, Arial, sans-serif; } }\n";
+}
 
 }  // namespace
 
@@ -99,10 +241,11 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
     out.put(o);
     o.clear();
   };
+  const results::Identification& id = r.identification();
   std::string o = "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
                   "<meta charset=\"utf-8\"/>\n<title>Triaxial tests: " + esc(data_file) + "</title>\n<style>\n" +
-                  kStyle + "</style>\n</head>\n<body>\n<h1>Triaxial compression tests</h1>\n<p>Data file: " +
-                  esc(data_file) + "</p>\n";
+                  kStyle + page_style(id) + "</style>\n</head>\n<body>\n<h1>Triaxial compression tests</h1>\n" +
+                  identification_block(id, data_file);
   if (!r.error().empty()) o += "<p><strong>The run ended early: " + esc(r.error()) + ".</strong></p>\n";
   if (!r.text_problems().empty()) {
     o += "<p>Titles decoded from " + esc(r.encoding()) + "; bytes that could not be decoded are shown as \xEF\xBF\xBD in";
@@ -114,9 +257,9 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
   }
 
   // Summary of all tests at the first criterion.
-  const std::string& first = e.criteria.empty() ? std::string() : e.criteria[0].name;
-  o += "<h2>Summary of the tests</h2>\n<p>Failure by the criterion <strong>" + esc(first) +
-       "</strong>; stresses in kPa.</p>\n<table>\n<tr><th>Test</th><th class=\"t\">Title</th><th>Set</th>"
+  o += "<h2>Summary of the tests</h2>\n<p>Failure criterion: <strong>" +
+       (e.criteria.empty() ? std::string(kDash) : criterion_words(e.criteria[0])) +
+       "</strong>; stresses in kPa.</p>\n<table class=\"summary\">\n<tr><th>Test</th><th class=\"t\">Title</th><th>Set</th>"
        "<th class=\"t\">Type</th><th class=\"t\">Stresses</th>"
        "<th>\xCF\x83" "3 [kPa]</th><th>Failure reading</th><th>Axial strain [%]</th><th>q [kPa]</th>"
        "<th>\xCF\x83" "3\xE2\x80\xB2</th><th>\xCF\x83" "1\xE2\x80\xB2</th><th>s\xE2\x80\xB2</th><th>t</th>"
@@ -164,14 +307,14 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
   o += "<h2>Strength parameters</h2>\n<p>Least-squares lines through the failure points: in s\xE2\x80\xB2\xE2\x80\x93t "
        "t = c\xE2\x80\xB2 cos \xCF\x86\xE2\x80\xB2 + s\xE2\x80\xB2 sin \xCF\x86\xE2\x80\xB2, in p\xE2\x80\xB2\xE2\x80\x93q "
        "q = d + M p\xE2\x80\xB2; with an intercept or through the origin.</p>\n<table>\n"
-       "<tr><th class=\"t\">Criterion</th><th class=\"t\">Group</th><th class=\"t\">Stresses</th>"
+       "<tr><th class=\"t\">Failure criterion</th><th class=\"t\">Group</th><th class=\"t\">Stresses</th>"
        "<th class=\"t\">Plane</th><th class=\"t\">Line</th>"
        "<th>c\xE2\x80\xB2 [kPa]</th><th>\xCF\x86\xE2\x80\xB2 [\xC2\xB0]</th><th>M</th><th>n</th><th>R\xC2\xB2</th>"
        "<th>\xCF\x83" "3\xE2\x80\xB2 range [kPa]</th><th class=\"t\">Note</th></tr>\n";
   for (const Evaluation::Group& g : e.groups) {
     for (const Fit& f : g.fits) {
       const bool st = f.plane == Fit::Plane::st;
-      o += "<tr class=\"fit\"><td class=\"t\">" + esc(e.criteria[g.criterion].name) + "</td><td class=\"t\">" +
+      o += "<tr class=\"fit\"><td class=\"t\">" + criterion_words(e.criteria[g.criterion]) + "</td><td class=\"t\">" +
            (g.data_set ? "set " + std::to_string(g.data_set) : std::string("all tests")) + "</td><td class=\"t\">" +
            results::basis_name(g.basis) + "</td><td class=\"t\">" + (st ? "s\xE2\x80\xB2\xE2\x80\x93t" : "p\xE2\x80\xB2\xE2\x80\x93q") + "</td><td class=\"t\">" +
            (f.through_origin ? "through the origin" : "with intercept") + "</td><td>" + opt(f.c_kpa, 1) + "</td><td>" +
@@ -208,39 +351,37 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
     o += "<section class=\"test\" id=\"test-" + std::to_string(t + 1) + "\">\n<h2>Test " + std::to_string(m.number) +
          " (data set " + std::to_string(m.data_set) + ")</h2>\n<p class=\"titles\">";
     for (const std::string& line : m.titles) o += esc(line) + "\n";
-    o += "</p>\n<h3>Specimen</h3>\n<table>\n<tr><th class=\"t\">Before the test</th><th></th><th class=\"t\">Unit</th>"
-         "<th class=\"t\">After the test</th><th></th><th class=\"t\">Unit</th></tr>\n";
-    const std::size_t rows = std::max(std::size(kBefore), std::size(kAfter));
-    for (std::size_t k = 0; k < rows; ++k) {
-      o += "<tr>";
-      auto put = [&](const Value* v) {
-        if (!v) {
-          o += "<td></td><td></td><td></td>";
-          return;
-        }
-        o += "<td class=\"t\">" + std::string(v->label) + "</td><td>" + cell(m.specimen.*(v->member), v->decimals) +
-             "</td><td class=\"t\">" + v->unit + "</td>";
-      };
-      put(k < std::size(kBefore) ? &kBefore[k] : nullptr);
-      put(k < std::size(kAfter) ? &kAfter[k] : nullptr);
+    o += "</p>\n";
+    if (id.any()) {
+      const results::SampleId sample = id.of_test(m.number);
+      o += "<p>Location " + given(sample.location) + "; sample " + sample_and_depth(sample) + "; " +
+           given(sample.description) + ".</p>\n";
+    }
+    o += "<h3>Specimen</h3>\n<table>\n<tr><th class=\"t\"></th><th class=\"t\">Unit</th><th>Initial</th>"
+         "<th>End of consolidation</th><th>After the test</th></tr>\n";
+    for (const Row& row : kSpecimen) {
+      o += std::string("<tr><td class=\"t\">") + row.label + "</td><td class=\"t\">" + row.unit + "</td>";
+      for (const Member v : {row.initial, row.consolidated, row.final}) {
+        o += "<td>" + (v ? cell(m.specimen.*v, row.decimals) : std::string()) + "</td>";
+      }
       o += "</tr>\n";
     }
-    o += "</table>\n<p>Cell pressure " + cell(m.cell_pressure_kpa, 1) + " kPa; time to failure " +
-         cell(m.time_to_failure_h, 2) + " h.</p>\n<h3>At failure</h3>\n<table>\n<tr><th class=\"t\">Criterion</th><th>Reading</th>"
+    o += "</table>\n" + conditions(m, e.failures[0][t]) +
+         "<h3>At failure</h3>\n<table>\n<tr><th class=\"t\">Failure criterion</th><th>Reading</th>"
          "<th>Axial strain [%]</th><th>Vol. strain [%]</th><th>q</th><th>\xCF\x83" "3\xE2\x80\xB2</th>"
          "<th>\xCF\x83" "1\xE2\x80\xB2</th><th>p\xE2\x80\xB2</th><th>s\xE2\x80\xB2</th><th>t</th><th>u</th>"
          "<th>\xCE\x94u</th><th>A<sub>f</sub></th><th>\xCF\x83" "1\xE2\x80\xB2/\xCF\x83" "3\xE2\x80\xB2</th>"
-         "<th class=\"t\">Flags</th></tr>\n";
+         "<th class=\"t\">Remarks</th></tr>\n";
     for (std::size_t c = 0; c < e.criteria.size(); ++c) {
       const FailurePoint& f = e.failures[c][t];
       auto v = [&](double x, int d) { return "<td>" + (f.defined ? cell(x, d) : std::string("&#8211;")) + "</td>"; };
       std::string flags;
-      for (const std::string& fl : f.flags) flags += (flags.empty() ? "" : ", ") + fl;
-      o += "<tr><td class=\"t\">" + esc(e.criteria[c].name) + "</td><td>" +
+      for (const std::string& fl : f.flags) flags += (flags.empty() ? "" : ", ") + flag_words(fl);
+      o += "<tr><td class=\"t\">" + criterion_words(e.criteria[c]) + "</td><td>" +
            (f.defined && f.reading > 0 ? std::to_string(f.reading) : std::string("&#8211;")) + "</td>" +
            v(f.axial_strain_pct, 2) + v(f.volumetric_strain_pct, 2) + v(f.q_kpa, 1) + v(f.sigma3_eff_kpa, 1) +
            v(f.sigma1_eff_kpa, 1) + v(f.p_eff_kpa, 1) + v(f.s_eff_kpa, 1) + v(f.t_kpa, 1) + v(f.u_kpa, 1) +
-           v(f.du_kpa, 1) + v(f.A_f, 3) + v(f.ratio, 3) + "<td class=\"t\">" + esc(flags) + "</td></tr>\n";
+           v(f.du_kpa, 1) + v(f.A_f, 3) + v(f.ratio, 3) + "<td class=\"t\">" + flags + "</td></tr>\n";
     }
     o += "</table>\n<p>Stresses in kPa.</p>\n";
     ship(o);
@@ -249,7 +390,8 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
     ship(o);
   }
 
-  out.put("<section>\n<h2>Report</h2>\n<pre>");
+  out.put("<section>\n<h2>Report</h2>\n<p>The report of the reduction as computed, in its own fixed columns and "
+          "units.</p>\n<pre>");
   // The report holds the data file's bytes as read; the page shows them
   // decoded like every other text, a piece at a time.
   text::Decoder decoder(r.encoding());
@@ -269,7 +411,9 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
   }
   decoder.finish(utf8);
   out.xml(utf8);
-  out.put("</pre>\n</section>\n</body>\n</html>\n");
+  out.put("</pre>\n</section>\n");
+  out.put(signatures(id));
+  out.put("</body>\n</html>\n");
   return out.flush();
 }
 
