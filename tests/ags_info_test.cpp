@@ -47,7 +47,7 @@ TEST(AgsInfo, ReadsEveryKey) {
   EXPECT_EQ(t.sample_top, 7.0);
   EXPECT_EQ(t.specimen_ref, "B");
   EXPECT_EQ(t.specimen_depth, 7.25);
-  EXPECT_EQ(t.description, "Firm grey CLAY - Muller");  // read as ASCII
+  EXPECT_EQ(t.description, "Firm grey CLAY \xE2\x80\x93 M\xC3\xBCller");  // as written; the AGS4 file makes it ASCII
   EXPECT_EQ(t.type, "UU");
 }
 
@@ -71,6 +71,23 @@ TEST(AgsInfo, ReadsTheSheetOfTheReport) {
   EXPECT_EQ(i.report.approved_by, "B. Lang");
   const Info d = read_info("[sample]\ndescription = \"Firm grey CLAY\"\n", "info.toml", Use::report);
   EXPECT_EQ(d.sample_description, "Firm grey CLAY");
+}
+
+// Text as the laboratory wrote it, in basic and literal strings alike
+// (a literal string keeps its backslash); comments may hold any letter.
+TEST(AgsInfo, TextKeptAsWritten) {
+  const Info i = read_info(
+      "[report] # Pr\xC3\xBC" "fbericht\n"
+      "laboratory = 'Bodenlabor M\xC3\xBCller \"Nord\" C:\\Daten'\n"
+      "client = \"Stadt Z\xC3\xBCrich \\u2013 Tiefbau \xE2\x80\x99\xF0\x9F\x8F\x97\"\n"
+      "checked_by = \"A. \xC3\x98stergaard\" # \xE2\x80\x9Cgepr\xC3\xBC" "ft\xE2\x80\x9D\n",
+      "info.toml", Use::report);
+  EXPECT_EQ(i.report.laboratory, "Bodenlabor M\xC3\xBCller \"Nord\" C:\\Daten");
+  EXPECT_EQ(i.report.client, "Stadt Z\xC3\xBCrich \xE2\x80\x93 Tiefbau \xE2\x80\x99\xF0\x9F\x8F\x97");
+  EXPECT_EQ(i.report.checked_by, "A. \xC3\x98stergaard");
+  // A byte that is not UTF-8 is U+FFFD.
+  EXPECT_EQ(read_info("[report]\nnumber = \"R\xFF" "1\"\n", "info.toml", Use::report).report.number,
+            "R\xEF\xBF\xBD" "1");
 }
 
 // For the report alone every key may be left out or left empty; an AGS4
