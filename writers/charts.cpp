@@ -76,7 +76,7 @@ using PointValue = double FailurePoint::*;
 void add_criteria_legend(Plot& p, const Evaluation& e) {
   for (std::size_t c = 0; c < e.criteria.size(); ++c) {
     LegendEntry l;
-    l.text = "failure: " + e.criteria[c].name;
+    l.text = "failure: " + criterion_words(e.criteria[c]);
     l.is_marker = true;
     l.shape = kShapes[c % 5];
     l.fill = "white";
@@ -103,7 +103,7 @@ void against_strain(text::Out& out, const Evaluation& e, const std::vector<std::
       const FailurePoint& f = e.failures[c][t];
       if (!f.defined) continue;
       p.marks.push_back({f.axial_strain_pct, f.*at_failure, kShapes[c % 5], test_style(t).colour,
-                         test_name(m) + ", failure: " + e.criteria[c].name});
+                         test_name(m) + ", failure: " + criterion_words(e.criteria[c])});
     }
   }
   add_test_legend(p, e, members);
@@ -151,7 +151,7 @@ void paths(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& 
       const FailurePoint& f = e.failures[c][t];
       if (!f.defined) continue;
       p.marks.push_back({st ? f.s_eff_kpa : f.p_eff_kpa, st ? f.t_kpa : f.q_kpa, kShapes[c % 5],
-                         test_style(t).colour, test_name(m) + ", failure: " + e.criteria[c].name});
+                         test_style(t).colour, test_name(m) + ", failure: " + criterion_words(e.criteria[c])});
     }
   }
   add_test_legend(p, e, members);
@@ -163,7 +163,7 @@ void paths(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& 
       if (f.plane != plane || !f.phi_deg || !f.c_kpa) continue;
       const double phi = *f.phi_deg * 3.14159265358979 / 180, c = *f.c_kpa;
       Line l;
-      l.name = fit_name(e.criteria[g.criterion].name, f);
+      l.name = fit_name(criterion_words(e.criteria[g.criterion]), f);
       l.label = phi_label(f, g.basis);
       l.style = fit_style(k++);
       if (st) {
@@ -182,7 +182,7 @@ void paths(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& 
 // Mohr circles at failure (first criterion) with the envelope of the s′–t
 // fit with intercept.
 void mohr(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& members, int set) {
-  const std::string& criterion = e.criteria[0].name;
+  const std::string criterion = criterion_words(e.criteria[0]);
   const std::string q = prime(set_basis(e, members));
   Plot p{"Data set " + std::to_string(set) + ": Mohr circles at failure (" + criterion + ")",
          "Normal stress \xCF\x83" + q + " [kPa]", "Shear stress \xCF\x84 [kPa]"};
@@ -213,6 +213,19 @@ void mohr(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& m
 }
 
 }  // namespace
+
+std::string criterion_words(const results::Criterion& c) {
+  switch (c.kind) {
+    case results::Criterion::Kind::ratio:
+      return "maximum effective principal stress ratio \xCF\x83\xE2\x80\xB2" "1/\xCF\x83\xE2\x80\xB2" "3";
+    case results::Criterion::Kind::strain:
+      return "deviator stress at a limiting axial strain of " + text::shortest(static_cast<float>(c.strain_pct)) +
+             " %";
+    case results::Criterion::Kind::deviator:
+      break;
+  }
+  return "maximum deviator stress";
+}
 
 std::map<int, std::vector<std::size_t>> data_sets(const Evaluation& e) {
   std::map<int, std::vector<std::size_t>> sets;

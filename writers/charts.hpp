@@ -25,6 +25,13 @@ class Out;
 
 namespace velmor::writers {
 
+// A failure criterion in the words of the standards, for the page and the
+// pictures' keys:
+//   deviator -> "maximum deviator stress"
+//   ratio    -> "maximum effective principal stress ratio σ′1/σ′3"
+//   strain=5 -> "deviator stress at a limiting axial strain of 5 %"
+std::string criterion_words(const results::Criterion& c);
+
 // One picture: file name (without folder) and SVG text.
 using Picture = std::pair<std::string, std::string>;
 

@@ -65,20 +65,6 @@ const Row kSpecimen[] = {
 
 const char* const kDash = "&#8211;";
 
-// A failure criterion in the words of the standards.
-std::string criterion_words(const results::Criterion& c) {
-  switch (c.kind) {
-    case results::Criterion::Kind::ratio:
-      return "maximum effective principal stress ratio \xCF\x83\xE2\x80\xB2" "1/\xCF\x83\xE2\x80\xB2" "3";
-    case results::Criterion::Kind::strain:
-      return "deviator stress at a limiting axial strain of " + text::shortest(static_cast<float>(c.strain_pct)) +
-             " %";
-    case results::Criterion::Kind::deviator:
-      break;
-  }
-  return "maximum deviator stress";
-}
-
 // A note on a failure point, in words.
 std::string flag_words(const std::string& flag) {
   static const std::pair<const char*, const char*> kWords[] = {
