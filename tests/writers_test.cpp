@@ -240,7 +240,7 @@ TEST(Writers, PageReadsAsATestReport) {
   EXPECT_GT(checked, page.find("</pre>"));
   EXPECT_NE(page.find("<th class=\"t\">Approved by</th><td class=\"t name\">B. Lang</td>"), std::string::npos);
   for (const char* internal : {"WCINL", "WCFIN", "DENSBK", "TCFAIL", "VOIDRF", "HSOFSH", "EXTM",
-                               "peak_at_last_reading", "Flags"}) {
+                               "peak_at_last_reading", "Flags", "strain=5", "deviator<", "deviator,"}) {
     EXPECT_EQ(before_report.find(internal), std::string::npos) << internal;
   }
   tinyxml2::XMLDocument d;
