@@ -51,18 +51,6 @@ const Key kTestKeys[] = {
     {"type", "TREG_TYPE", false},
 };
 
-// A control character of Unicode: C0 (a tab too), DEL or C1, written as a
-// raw byte or as an escape.
-bool has_control(std::string_view utf8) {
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x20 || c == 0x7F) return true;
-    // U+0080 to U+009F: C2 80 to C2 9F.
-    if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) return true;
-  }
-  return false;
-}
-
 class Reader {
  public:
   Reader(const std::string& name, Use use) : name_(name), use_(use) {}
@@ -75,7 +63,7 @@ class Reader {
   std::string text(const toml::node& n, const std::string& path, const Key& k) const {
     if (const auto* s = n.as_string()) {
       if (s->get().empty() && k.required && use_ == Use::ags) fail(n.source(), heading(k) + path + " is empty");
-      if (has_control(s->get())) {
+      if (text::has_control(s->get())) {
         fail(n.source(), heading(k) + path + " holds a control character (a NUL, a tab, an escape such as \\u0007): "
                                              "only printable text goes into the " +
                              (*k.heading != '\0' ? "AGS4 file" : "test report"));

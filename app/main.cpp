@@ -13,6 +13,7 @@
 //                                    project, sample; needed by --ags
 //   --encoding NAME                  code page of the data file's titles
 //   velmor3 envelope FILE... [--json OUT] [--criterion NAME]
+//   velmor3 import SHEET -o DATAFILE [--overwrite]
 //                                    c' and phi' from failure points of CSV or JSON files
 //   --criterion NAME                 failure criterion of the results beside the report
 //   velmor3 --help | --version
@@ -31,6 +32,7 @@
 
 #include "batch/batch.hpp"
 #include "control/envelope_command.hpp"
+#include "control/import_command.hpp"
 #include "core/guard.hpp"
 #include "output/interrupt.hpp"
 #include "control/check.hpp"
@@ -137,6 +139,13 @@ int run(int argc, char** argv) {
   envelope->add_option("--criterion", envelope_criterion,
                        "failure criterion of the points taken from JSON documents (default deviator)")
       ->check(criterion_name);
+  CLI::App* import = app.add_subcommand(
+      "import", "write a data file from a test sheet (TOML) and the data logger's export of each test");
+  std::string import_sheet, import_out;
+  bool import_overwrite = false;
+  import->add_option("SHEET", import_sheet, "test sheet: the specimens and the export of each test")->required();
+  import->add_option("-o,--out", import_out, "data file to write")->required();
+  import->add_flag("--overwrite", import_overwrite, "replace the data file when it exists");
   app.require_subcommand(0, 1);
 
   try {
@@ -184,6 +193,9 @@ int run(int argc, char** argv) {
       batch_options.info_file = batch_info;
     }
     return velmor::batch::run(batch_options, stderr);
+  }
+  if (import->parsed()) {
+    return velmor::control::run_import(import_sheet, import_out, import_overwrite, stdout, stderr);
   }
   if (envelope->parsed()) {
     return velmor::control::run_envelope(envelope_files, envelope_json, envelope_criterion, stdout, stderr);

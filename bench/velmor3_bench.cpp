@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "bench/data.hpp"
 #include "control/driver.hpp"
+#include "import/compose.hpp"
+#include "import/export.hpp"
 #include "notation/layout.hpp"
 #include "notation/sinks.hpp"
 
@@ -90,7 +93,44 @@ void BM_ReadFields(benchmark::State& state) {
       benchmark::Counter(12000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// A logger's export of 100,000 readings (comma dialect, every channel)
+// imported: read, checked, written as a data file, in memory.
+void BM_ImportExport(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  std::string text = "time_min,axial_displacement_mm,axial_load_kn,cell_pressure_kpa,pore_pressure_kpa,volume_change_cm3\n";
+  char line[160];
+  for (int i = 0; i < rows; ++i) {
+    const double e = 15.0 * i / rows;
+    std::snprintf(line, sizeof line, "%.3f,%.4f,%.5f,%.2f,%.2f,%.3f\n", e / 0.02, e * 0.76, 0.9 * e / (e + 2),
+                  400.0 + (i % 7) * 0.01, 300 + 40 * e / (e + 1), -0.01 * e);
+    text += line;
+  }
+  velmor::import::Sheet sheet;
+  sheet.title = "bench";
+  velmor::import::SheetTest t;
+  t.readings = "r.csv";
+  t.diameter_mm = 38;
+  t.height_mm = 76;
+  t.mass_g = 168;
+  t.water_content_pct = 28;
+  t.particle_density_mg_m3 = 2.68;
+  t.cell_pressure_kpa = 400;
+  t.back_pressure_kpa = 300;
+  sheet.tests.push_back(t);
+  std::size_t out = 0;
+  for (auto _ : state) {
+    const velmor::import::LoggerExport e = velmor::import::read_export(text, "r.csv");
+    const velmor::import::Composed c = velmor::import::compose(sheet, {e}, {"r.csv"});
+    out = c.text.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MB in"] = static_cast<double>(text.size()) / 1e6;
+  state.counters["MB out"] = static_cast<double>(out) / 1e6;
+}
+
 BENCHMARK(BM_FormatValues);
+BENCHMARK(BM_ImportExport)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFields)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeRun)->Args({40, 80})->Args({200, 1000})->Unit(benchmark::kMillisecond);
 

@@ -321,4 +321,35 @@ std::string edit_i(long long v, int w) {
   return s;
 }
 
+std::string entry_f(double x, int w) {
+  if (w < 2 || !std::isfinite(x)) return {};
+  // A wide field keeps a blank before its number, as a typist separates the
+  // numbers of a line; a narrow one needs every column.
+  const int cols = w >= 6 ? w - 1 : w;
+  // More decimals than a single-precision field can carry buy nothing. The
+  // digits before the point leave room for the rest; rounding up may take one
+  // more, a dropped leading zero gives one back.
+  const int most = cols - 1 < 9 ? cols - 1 : 9;
+  const double ax = std::fabs(x);
+  const int whole = ax < 1 ? 1 : static_cast<int>(std::floor(std::log10(ax))) + 1;
+  const int room = cols - (x < 0 ? 1 : 0) - whole - 1 + 1;
+  for (int d = room < most ? (room < 0 ? 0 : room) : most; d >= 0; --d) {
+    char b[400];
+    const auto r = std::to_chars(b, b + sizeof b - 1, x, std::chars_format::fixed, d);
+    if (r.ec != std::errc()) return {};
+    std::string t(b, r.ptr);
+    if (d == 0) t += '.';
+    // Trailing zeros of the decimals say nothing.
+    while (d > 0 && t.back() == '0') t.pop_back();
+    const bool zero = t.find_first_not_of("-0.") == std::string::npos;
+    if (zero) t = "0.";
+    if (static_cast<int>(t.size()) > cols && !zero && cols == w) {
+      const std::size_t at = t[0] == '-' ? 1 : 0;
+      if (t.compare(at, 2, "0.") == 0) t.erase(at, 1);
+    }
+    if (static_cast<int>(t.size()) <= cols) return std::string(static_cast<std::size_t>(w) - t.size(), ' ') + t;
+  }
+  return {};
+}
+
 }  // namespace velmor::notation

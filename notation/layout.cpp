@@ -1,5 +1,6 @@
 // Record layouts: parsing the notation, and writing records with it.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -214,6 +215,17 @@ class Writer {
     const OutItem& it = items_[next_++];
     switch (op.kind) {
       case Op::Kind::f: {
+        if (it.kind() == OutItem::Kind::entry) {
+          const std::string t = entry_f(it.entry_value(), op.w);
+          if (t.empty()) {
+            char b[64];
+            std::snprintf(b, sizeof b, "%.9g does not fit in a field of %d columns (item %zu)", it.entry_value(),
+                          op.w, next_);
+            throw std::range_error(b);
+          }
+          t.copy(field(op.w), t.size());
+          break;
+        }
         float x = it.real();
         if (it.kind() == OutItem::Kind::integer) x = static_cast<float>(it.integer());
         if (it.kind() == OutItem::Kind::text) mismatch("F", it);
@@ -274,7 +286,7 @@ class Writer {
     t.copy(out, t.size());
   }
   [[noreturn]] void mismatch(const char* element, const OutItem& it) const {
-    static const char* const kinds[] = {"a real number", "an integer", "a text"};
+    static const char* const kinds[] = {"a real number", "an integer", "a text", "an entry"};
     throw std::invalid_argument(std::string(element) + " element given " +
                                 kinds[static_cast<int>(it.kind())] + " (item " +
                                 std::to_string(next_) + ")");

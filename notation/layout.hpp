@@ -46,7 +46,7 @@ class Layout {
 // integer (I) or a text (A: all its characters; A4: its first 4).
 class OutItem {
  public:
-  enum class Kind : std::uint8_t { real, integer, text };
+  enum class Kind : std::uint8_t { real, integer, text, entry };
   OutItem(Real x) : kind_(Kind::real), real_(x.v) {}             // NOLINT
   OutItem(float x) : kind_(Kind::real), real_(x) {}              // NOLINT
   // A value already held in single precision, read back as double.
@@ -56,14 +56,26 @@ class OutItem {
   OutItem(const char* s) : kind_(Kind::text), text_(s) {}        // NOLINT
   OutItem(const std::string& s) : kind_(Kind::text), text_(s) {} // NOLINT
 
+  // A value to be typed into an input field (F element): written with as
+  // many decimals as the field holds, so that reading it back loses only
+  // what the field's width cannot keep (see entry_f).
+  static OutItem entry(double x) {
+    OutItem it(0);
+    it.kind_ = Kind::entry;
+    it.entry_ = x;
+    return it;
+  }
+
   Kind kind() const { return kind_; }
   float real() const { return real_; }
+  double entry_value() const { return entry_; }
   int integer() const { return int_; }
   std::string_view text() const { return text_; }
 
  private:
   Kind kind_;
   float real_ = 0.0f;
+  double entry_ = 0.0;
   int int_ = 0;
   std::string_view text_;
 };
@@ -98,6 +110,17 @@ std::vector<std::string> format_records(const Layout& layout, std::span<const Ou
 //   edit_i(-5, 3)          -> " -5"       edit_i(1000, 3)       -> "***"
 std::string edit_f(float x, int w, int d);
 std::string edit_i(long long v, int w);
+
+// A number as typed into an Fw.0 input field: right-justified, always with a
+// point, with the most decimals that fit (the value correctly rounded to
+// them), trailing zeros dropped. A field of 6 columns or more keeps a blank
+// before the number; a narrower one uses every column, dropping a leading "0"
+// when that buys a decimal. Empty when the value does not fit or is not finite.
+//   entry_f(12.3456789, 8) -> " 12.3457"   entry_f(0.25, 4)      -> "0.25"
+//   entry_f(-0.123456, 4)  -> "-.12"       entry_f(1500, 8)      -> "   1500."
+//   entry_f(-0.0001, 4)    -> "  0."       entry_f(12345678, 8)  -> ""
+// A write that meets an entry that does not fit throws std::range_error.
+std::string entry_f(double x, int w);
 
 // ---------------------------------------------------------------- input
 

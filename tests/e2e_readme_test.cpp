@@ -50,7 +50,8 @@ TEST(E2eReadme, EveryCommandRunsAsWritten) {
     EXPECT_EQ(o.status, 0) << c << "\n" << o.err;
   }
   // What the commands say they make is there.
-  for (const char* made : {"full.out", "short.out", "short.json", "reports/index.csv", "reports/calcell.out"}) {
+  for (const char* made :
+       {"full.out", "short.out", "short.json", "reports/index.csv", "reports/calcell.out", "cu.dat", "cu.html"}) {
     EXPECT_TRUE(fs::exists(s / made)) << made;
   }
 }

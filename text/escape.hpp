@@ -17,6 +17,13 @@ std::string utf8_valid(std::string_view s);
 //   is_utf8("PR\xC3\x9C" "FUNG") -> true    is_utf8("PR\xDC" "FUNG") -> false
 bool is_utf8(std::string_view s);
 
+// Whether a text holds a control character of Unicode: C0 (a tab and a line
+// feed too), DEL or C1, as a raw byte; nothing of it belongs in a one-line
+// value that goes into a file of lines.
+//   has_control("A B") -> false   has_control("A\tB") -> true
+//   has_control("\xC2\x85") -> true (U+0085)   has_control("\xC3\x9C") -> false
+bool has_control(std::string_view utf8);
+
 // Character data or an attribute value of XML (the HTML page and the SVG
 // pictures): & < > " ' as references; control characters other than tab and
 // line feed (NUL, byte 26, CR, DEL, C1 controls) and the non-characters

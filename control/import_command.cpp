@@ -1,0 +1,104 @@
+#include "control/import_command.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "import/compose.hpp"
+#include "import/export.hpp"
+#include "import/sheet.hpp"
+#include "output/plan.hpp"
+
+namespace velmor::control {
+namespace {
+
+bool read_file(const std::string& name, const char* what, std::string& text, std::FILE* err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(name, ec)) {
+    std::fprintf(err, "velmor3 import: %s: is a folder, not a %s\n", name.c_str(), what);
+    return false;
+  }
+  errno = 0;
+  std::ifstream f(name, std::ios::binary);
+  const int why = errno;
+  std::ostringstream s;
+  if (f) s << f.rdbuf();
+  if (!f || f.bad()) {
+    std::fprintf(err, "velmor3 import: %s: cannot read the %s%s%s\n", name.c_str(), what, why != 0 ? ": " : "",
+                 why != 0 ? std::strerror(why) : "");
+    return false;
+  }
+  text = s.str();
+  return true;
+}
+
+}  // namespace
+
+int run_import(const std::string& sheet_path, const std::string& data_file, bool overwrite, std::FILE* out,
+               std::FILE* err) {
+  std::string sheet_text;
+  if (!read_file(sheet_path, "test sheet", sheet_text, err)) return 1;
+  import::Sheet sheet;
+  try {
+    sheet = import::read_sheet(sheet_text, sheet_path);
+  } catch (const import::ImportError& e) {
+    std::fprintf(err, "velmor3 import: %s\n", e.what());
+    return 1;
+  }
+
+  // The exports lie beside the sheet unless their path says otherwise.
+  const std::filesystem::path folder = std::filesystem::path(sheet_path).parent_path();
+  std::vector<std::string> names;
+  std::vector<output::Input> inputs{{sheet_path, "test sheet"}};
+  for (const import::SheetTest& t : sheet.tests) {
+    const std::filesystem::path p(t.readings);
+    names.push_back(p.is_absolute() || folder.empty() ? p.string() : (folder / p).string());
+    inputs.push_back({names.back(), "logger export"});
+  }
+
+  // The data file is checked before anything is read: never one of the files
+  // read, never over an existing file without --overwrite.
+  std::string text;
+  output::Plan plan;
+  plan.files.push_back({data_file, "data file", [&](std::FILE* f) {
+                          return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+                        }});
+  if (auto refusal = output::check(plan, inputs, overwrite)) {
+    std::fputs(refusal->message.c_str(), err);
+    return refusal->status;
+  }
+
+  std::vector<import::LoggerExport> exports;
+  std::size_t readings = 0;
+  for (const std::string& name : names) {
+    std::string bytes;
+    if (!read_file(name, "logger export", bytes, err)) return 1;
+    try {
+      exports.push_back(import::read_export(bytes, name));
+    } catch (const import::ImportError& e) {
+      std::fprintf(err, "velmor3 import: %s\n", e.what());
+      return 1;
+    }
+    readings += exports.back().time_min.size();
+  }
+  import::Composed composed;
+  try {
+    composed = import::compose(sheet, exports, names);
+  } catch (const import::ImportError& e) {
+    std::fprintf(err, "velmor3 import: %s\n", e.what());
+    return 1;
+  }
+  for (const std::string& note : composed.notes) std::fprintf(err, "velmor3 import: note: %s\n", note.c_str());
+  text = std::move(composed.text);
+  if (auto refusal = output::write(plan, overwrite)) {
+    std::fputs(refusal->message.c_str(), err);
+    return refusal->status;
+  }
+  std::fprintf(out, "velmor3 import: %s written: %zu test%s, %zu readings\n", data_file.c_str(), sheet.tests.size(),
+               sheet.tests.size() == 1 ? "" : "s", readings);
+  return 0;
+}
+
+}  // namespace velmor::control

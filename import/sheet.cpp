@@ -1,0 +1,225 @@
+#include "import/sheet.hpp"
+
+#define TOML_EXCEPTIONS 1
+#include <toml++/toml.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "text/escape.hpp"
+
+namespace velmor::import {
+namespace {
+
+enum class Kind { number, text };
+
+// Every key a [[test]] table may hold, and whether it must be there.
+struct Key {
+  const char* name;
+  Kind kind;
+  bool required;
+};
+
+constexpr Key kTestKeys[] = {
+    {"readings", Kind::text, true},
+    {"title", Kind::text, false},
+    {"diameter_mm", Kind::number, true},
+    {"height_mm", Kind::number, true},
+    {"mass_g", Kind::number, true},
+    {"water_content_pct", Kind::number, true},
+    {"final_water_content_pct", Kind::number, false},
+    {"particle_density_mg_m3", Kind::number, true},
+    {"cell_pressure_kpa", Kind::number, true},
+    {"back_pressure_kpa", Kind::number, true},
+    {"consolidation_volume_change_cm3", Kind::number, false},
+    {"consolidation_height_change_mm", Kind::number, false},
+    {"membrane_thickness_mm", Kind::number, false},
+    {"membrane_modulus_kpa", Kind::number, false},
+    {"side_drains", Kind::text, false},
+};
+
+const char* kind_of(const toml::node& n) {
+  if (n.is_string()) return "a text";
+  if (n.is_boolean()) return "true or false";
+  if (n.is_array()) return "a list";
+  if (n.is_table()) return "a table";
+  if (n.is_date() || n.is_time() || n.is_date_time()) return "a date or time";
+  return "a number";
+}
+
+class Reader {
+ public:
+  explicit Reader(const std::string& name) : name_(name) {}
+
+  [[noreturn]] void fail(const toml::source_region& where, const std::string& what) const {
+    const auto line = where.begin.line;
+    throw ImportError(name_ + ":" + std::to_string(line > 0 ? line : 1) + ": " + what);
+  }
+
+  std::string text(const toml::node& n, const std::string& path) const {
+    const auto* s = n.as_string();
+    if (s == nullptr) fail(n.source(), path + " must be a text in quotes, not " + kind_of(n));
+    if (!text::is_utf8(s->get())) fail(n.source(), path + " is not UTF-8 text");
+    if (text::has_control(s->get())) {
+      fail(n.source(), path + " holds a control character (a line feed, a tab, an escape such as \\u0007): "
+                              "only printable text goes into the data file");
+    }
+    return s->get();
+  }
+
+  double number(const toml::node& n, const std::string& path) const {
+    double v = 0;
+    if (const auto* i = n.as_integer()) {
+      v = static_cast<double>(i->get());
+    } else if (const auto* f = n.as_floating_point()) {
+      v = f->get();
+    } else {
+      fail(n.source(), path + " must be a number, not " + kind_of(n));
+    }
+    if (!std::isfinite(v)) fail(n.source(), path + " must be a finite number");
+    return v;
+  }
+
+ private:
+  std::string name_;
+};
+
+// A quantity that has to be above zero (a dimension, a mass) or at least
+// zero (a water content, a pressure).
+void check_range(const Reader& r, const toml::node& n, const std::string& path, double v, bool positive) {
+  if (positive ? v > 0 : v >= 0) return;
+  r.fail(n.source(), path + (positive ? " must be above 0" : " must not be negative"));
+}
+
+// A title becomes a title line of the data file: 80 columns (bytes).
+void check_title(const Reader& r, const toml::node& n, const std::string& path, const std::string& s) {
+  if (s.size() <= 80) return;
+  r.fail(n.source(), path + " is " + std::to_string(s.size()) +
+                         " bytes long: a title line of the data file holds 80 (a letter such as \u00dc takes two)");
+}
+
+}  // namespace
+
+Sheet read_sheet(std::string_view text, const std::string& name) {
+  const Reader r(name);
+  toml::table doc;
+  try {
+    doc = toml::parse(text, name);
+  } catch (const toml::parse_error& e) {
+    r.fail(e.source(), "not a TOML file: " + std::string(e.description()));
+  }
+  const toml::source_region top{{1, 1}, {1, 1}, nullptr};
+  Sheet sheet;
+  for (const auto& [key, node] : doc) {
+    const std::string k(key.str());
+    const auto& where = key.source().begin.line ? key.source() : node.source();
+    if (k == "title") {
+      sheet.title = r.text(node, "title");
+      check_title(r, node, "title", sheet.title);
+    } else if (k != "test") {
+      r.fail(where, "unknown key " + k + " (the top level holds title and the [[test]] tables)");
+    }
+  }
+  if (doc.get("title") == nullptr) r.fail(top, "title is required: the data set's title, title = \"...\"");
+  const toml::node* tests = doc.get("test");
+  if (tests == nullptr) r.fail(top, "no [[test]] table: each test is one [[test]] table with its readings");
+  const toml::array* list = tests->as_array();
+  if (list == nullptr || !list->is_array_of_tables()) {
+    r.fail(tests->source(), "test must be written as [[test]] tables, one per test");
+  }
+  int number = 0;
+  for (const toml::node& node : *list) {
+    ++number;
+    const toml::table& t = *node.as_table();
+    const std::string at = "[[test]] " + std::to_string(number) + ": ";
+    SheetTest st;
+    st.line = static_cast<int>(t.source().begin.line);
+    for (const auto& [key, value] : t) {
+      const std::string k(key.str());
+      bool known = false;
+      for (const Key& want : kTestKeys) known = known || k == want.name;
+      if (!known) r.fail(key.source().begin.line ? key.source() : value.source(), at + "unknown key " + k);
+    }
+    for (const Key& want : kTestKeys) {
+      const toml::node* n = t.get(want.name);
+      const std::string path = at + want.name;
+      if (n == nullptr) {
+        if (want.required) r.fail(t.source(), path + " is required");
+        continue;
+      }
+      const std::string_view k = want.name;
+      if (want.kind == Kind::text) {
+        const std::string s = r.text(*n, path);
+        if (k == "readings") {
+          if (s.empty()) r.fail(n->source(), path + " is empty: name the logger's export of this test");
+          st.readings = s;
+        } else if (k == "title") {
+          check_title(r, *n, path, s);
+          st.title = s;
+        } else {
+          if (s == "none") {
+            st.side_drains = SideDrains::none;
+          } else if (s == "filter paper") {
+            st.side_drains = SideDrains::filter_paper;
+          } else {
+            r.fail(n->source(), path + " is \"" + s + "\": write \"none\" or \"filter paper\"");
+          }
+        }
+        continue;
+      }
+      const double v = r.number(*n, path);
+      if (k == "diameter_mm") {
+        check_range(r, *n, path, v, true);
+        st.diameter_mm = v;
+      } else if (k == "height_mm") {
+        check_range(r, *n, path, v, true);
+        st.height_mm = v;
+      } else if (k == "mass_g") {
+        check_range(r, *n, path, v, true);
+        st.mass_g = v;
+      } else if (k == "water_content_pct") {
+        check_range(r, *n, path, v, false);
+        st.water_content_pct = v;
+      } else if (k == "final_water_content_pct") {
+        check_range(r, *n, path, v, false);
+        st.final_water_content_pct = v;
+      } else if (k == "particle_density_mg_m3") {
+        check_range(r, *n, path, v, true);
+        st.particle_density_mg_m3 = v;
+      } else if (k == "cell_pressure_kpa") {
+        check_range(r, *n, path, v, false);
+        st.cell_pressure_kpa = v;
+      } else if (k == "back_pressure_kpa") {
+        check_range(r, *n, path, v, false);
+        st.back_pressure_kpa = v;
+      } else if (k == "consolidation_volume_change_cm3") {
+        st.consolidation_volume_change_cm3 = v;
+      } else if (k == "consolidation_height_change_mm") {
+        st.consolidation_height_change_mm = v;
+      } else if (k == "membrane_thickness_mm") {
+        check_range(r, *n, path, v, false);
+        st.membrane_thickness_mm = v;
+      } else if (k == "membrane_modulus_kpa") {
+        check_range(r, *n, path, v, false);
+        st.membrane_modulus_kpa = v;
+      }
+    }
+    if (st.membrane_thickness_mm.value_or(0) > 0 && !st.membrane_modulus_kpa) {
+      r.fail(t.source(), at + "membrane_modulus_kpa is required with a membrane thickness above 0");
+    }
+    // The consolidation must leave a specimen.
+    const double v0 = st.diameter_mm * st.diameter_mm * 3.141592653589793 / 4 * st.height_mm / 1000;  // cm3
+    if (st.consolidation_volume_change_cm3 <= -v0) {
+      r.fail(t.get("consolidation_volume_change_cm3")->source(),
+             at + "consolidation_volume_change_cm3 removes the whole specimen volume");
+    }
+    if (st.consolidation_height_change_mm.value_or(0) <= -st.height_mm) {
+      r.fail(t.get("consolidation_height_change_mm")->source(),
+             at + "consolidation_height_change_mm removes the whole specimen height");
+    }
+    sheet.tests.push_back(std::move(st));
+  }
+  return sheet;
+}
+
+}  // namespace velmor::import

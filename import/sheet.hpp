@@ -1,0 +1,50 @@
+// The test sheet of an import: what a laboratory writes down about each
+// specimen (dimensions, mass, water content, pressures, membrane, drains) and
+// where the logger's export of its shearing stage lies, as TOML.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmor::import {
+
+// A sheet, an export or a test that cannot be imported; what() is the whole
+// message, naming the file and the line.
+class ImportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class SideDrains { none, filter_paper };
+
+// One [[test]] table. Lengths in mm, masses in g, pressures in kPa.
+struct SheetTest {
+  int line = 0;          // of its [[test]] header in the sheet
+  std::string readings;  // the export's path as written (relative to the sheet)
+  std::string title;     // empty: not given
+  double diameter_mm = 0, height_mm = 0, mass_g = 0, water_content_pct = 0;
+  std::optional<double> final_water_content_pct;
+  double particle_density_mg_m3 = 0, cell_pressure_kpa = 0, back_pressure_kpa = 0;
+  double consolidation_volume_change_cm3 = 0;  // negative for a decrease
+  // Negative for a decrease; not given: not measured.
+  std::optional<double> consolidation_height_change_mm;
+  std::optional<double> membrane_thickness_mm, membrane_modulus_kpa;
+  SideDrains side_drains = SideDrains::none;
+};
+
+struct Sheet {
+  std::string title;
+  std::vector<SheetTest> tests;
+};
+
+// Reads the sheet's text; `name` is the file name used in messages. An
+// unknown key, a missing one, a value of the wrong kind or out of its range
+// is refused with its line:
+//   "sheet.toml:7: [[test]] 2: diameter_mm must be a number, not a text"
+//   "sheet.toml:4: [[test]] 1: unknown key diametre_mm"
+Sheet read_sheet(std::string_view text, const std::string& name);
+
+}  // namespace velmor::import

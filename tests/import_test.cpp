@@ -1,0 +1,430 @@
+// Import of a data logger's readings: the data file's fields, the export's
+// dialects, the round trip through the reduction against the standard
+// formulas, and every refusal.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <sstream>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e_support.hpp"
+#include "import/compose.hpp"
+#include "import/export.hpp"
+#include "import/sheet.hpp"
+#include "model/evaluation.hpp"
+#include "notation/layout.hpp"
+
+namespace velmor {
+namespace {
+
+using import::ImportError;
+
+// ------------------------------------------------------------ entry fields
+
+struct Entry {
+  double x;
+  int w;
+  const char* text;
+};
+
+TEST(ImportEntryField, HoldsTheMostDecimalsThatFit) {
+  const Entry cases[] = {
+      {12.3456789, 8, " 12.3457"}, {0.25, 4, "0.25"},       {-0.123456, 4, "-.12"},
+      {1500, 8, "   1500."},       {-0.0001, 4, "  0."},     {12345678, 8, ""},
+      {0.0703044, 8, "  0.0703"},  {9.995, 4, "9.99"},       {9.9951, 4, " 10."},
+      {-3.25, 8, "   -3.25"},      {1.0 / 0.0, 8, ""},       {59.96, 4, " 60."},
+  };
+  for (const Entry& c : cases) EXPECT_EQ(notation::entry_f(c.x, c.w), c.text) << c.x << " in " << c.w;
+}
+
+TEST(ImportEntryField, ReadsBackToTheFieldsResolution) {
+  // Every value written by a layout comes back within half its last decimal.
+  const notation::Layout l("(6F4.0,6F8.0)");
+  const double in[12] = {1, 23, 7.35, 3.217, 0, 1, 3.0587341, 1140.2291, 351.89173, 0, 0, -0.00423};
+  std::vector<notation::OutItem> items;
+  for (double x : in) items.push_back(notation::OutItem::entry(x));
+  const std::vector<std::string> rec = notation::format_records(l, items);
+  ASSERT_EQ(rec.size(), 1u);
+  EXPECT_EQ(rec[0], "  1. 23.7.353.22  0.  1. 3.05873 1140.23 351.892      0.      0. -0.0042");
+  notation::LineSource src(rec[0] + "\n", 5, "t");
+  Real out[12];
+  std::vector<notation::InItem> targets(std::begin(out), std::end(out));
+  notation::read(src, l, targets);
+  const double half_decimal[12] = {0.5, 0.5, 0.005, 0.005, 0.5, 0.5, 5e-6, 5e-3, 5e-4, 0.5, 0.5, 5e-5};
+  for (int k = 0; k < 12; ++k) EXPECT_NEAR(out[k].v, in[k], half_decimal[k] * 1.0001) << "field " << k + 1;
+}
+
+TEST(ImportEntryField, AValueTooWideForItsFieldIsARangeError) {
+  const notation::Layout l("(2F4.0)");
+  const notation::OutItem items[] = {notation::OutItem::entry(1), notation::OutItem::entry(12345)};
+  EXPECT_THROW(notation::format_records(l, items), std::range_error);
+}
+
+// ------------------------------------------------------------ the sheet
+
+const char* kSheet = R"(title = "CU series"
+
+[[test]]
+readings = "t1.csv"
+diameter_mm = 38
+height_mm = 76.0
+mass_g = 168.1
+water_content_pct = 28.4
+particle_density_mg_m3 = 2.68
+cell_pressure_kpa = 400
+back_pressure_kpa = 300
+)";
+
+TEST(ImportSheet, ReadsEveryKeyWithItsDefaults) {
+  const std::string text = std::string(kSheet) +
+                           "consolidation_volume_change_cm3 = -2.5\n"
+                           "membrane_thickness_mm = 0.2\nmembrane_modulus_kpa = 1400\nside_drains = \"filter paper\"\n"
+                           "\n[[test]]\nreadings = \"sub/t2.csv\"\ntitle = \"CU-2\"\ndiameter_mm = 50\nheight_mm = 100\n"
+                           "mass_g = 390\nwater_content_pct = 25\nfinal_water_content_pct = 22.5\n"
+                           "particle_density_mg_m3 = 2.7\ncell_pressure_kpa = 500\nback_pressure_kpa = 300\n"
+                           "consolidation_height_change_mm = -0.4\n";
+  const import::Sheet s = import::read_sheet(text, "s.toml");
+  EXPECT_EQ(s.title, "CU series");
+  ASSERT_EQ(s.tests.size(), 2u);
+  const import::SheetTest& a = s.tests[0];
+  EXPECT_EQ(a.line, 3);
+  EXPECT_EQ(a.readings, "t1.csv");
+  EXPECT_EQ(a.title, "");
+  EXPECT_EQ(a.diameter_mm, 38);
+  EXPECT_EQ(a.consolidation_volume_change_cm3, -2.5);
+  EXPECT_FALSE(a.consolidation_height_change_mm);
+  EXPECT_FALSE(a.final_water_content_pct);
+  EXPECT_EQ(a.membrane_thickness_mm, 0.2);
+  EXPECT_EQ(a.side_drains, import::SideDrains::filter_paper);
+  const import::SheetTest& b = s.tests[1];
+  EXPECT_EQ(b.line, 17);
+  EXPECT_EQ(b.title, "CU-2");
+  EXPECT_EQ(b.final_water_content_pct, 22.5);
+  EXPECT_EQ(b.consolidation_height_change_mm, -0.4);
+  EXPECT_EQ(b.consolidation_volume_change_cm3, 0);
+  EXPECT_FALSE(b.membrane_thickness_mm);
+  EXPECT_EQ(b.side_drains, import::SideDrains::none);
+}
+
+struct SheetSlip {
+  std::string text;
+  std::string message;
+};
+
+std::string with(const std::string& from, const std::string& to) {
+  std::string s = kSheet;
+  const std::size_t at = s.find(from);
+  if (at == std::string::npos) ADD_FAILURE() << "no " << from;
+  s.replace(at, from.size(), to);
+  return s;
+}
+
+class ImportSheetSlip : public testing::TestWithParam<SheetSlip> {};
+
+TEST_P(ImportSheetSlip, IsRefusedWithItsLine) {
+  try {
+    import::read_sheet(GetParam().text, "s.toml");
+    ADD_FAILURE() << "accepted";
+  } catch (const ImportError& e) {
+    EXPECT_EQ(e.what(), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportSheetSlip,
+    testing::Values(
+        SheetSlip{with("diameter_mm = 38", "diametre_mm = 38"), "s.toml:5: [[test]] 1: unknown key diametre_mm"},
+        SheetSlip{with("mass_g = 168.1\n", ""), "s.toml:3: [[test]] 1: mass_g is required"},
+        SheetSlip{with("height_mm = 76.0", "height_mm = \"76\""),
+                  "s.toml:6: [[test]] 1: height_mm must be a number, not a text"},
+        SheetSlip{with("readings = \"t1.csv\"", "readings = 1"),
+                  "s.toml:4: [[test]] 1: readings must be a text in quotes, not a number"},
+        SheetSlip{with("height_mm = 76.0", "height_mm = 0"), "s.toml:6: [[test]] 1: height_mm must be above 0"},
+        SheetSlip{with("back_pressure_kpa = 300", "back_pressure_kpa = -5"),
+                  "s.toml:11: [[test]] 1: back_pressure_kpa must not be negative"},
+        SheetSlip{with("back_pressure_kpa = 300", "back_pressure_kpa = 300\nside_drains = \"spiral\""),
+                  "s.toml:12: [[test]] 1: side_drains is \"spiral\": write \"none\" or \"filter paper\""},
+        SheetSlip{with("back_pressure_kpa = 300", "back_pressure_kpa = 300\nmembrane_thickness_mm = 0.3"),
+                  "s.toml:3: [[test]] 1: membrane_modulus_kpa is required with a membrane thickness above 0"},
+        SheetSlip{with("back_pressure_kpa = 300", "back_pressure_kpa = 300\ntitle = \"A\\nB\""),
+                  "s.toml:12: [[test]] 1: title holds a control character (a line feed, a tab, an escape such as "
+                  "\\u0007): only printable text goes into the data file"},
+        SheetSlip{with("title = \"CU series\"", "title = \"" + std::string(81, 'X') + "\""),
+                  "s.toml:1: title is 81 bytes long: a title line of the data file holds 80 (a letter such as "
+                  "\u00dc takes two)"},
+        SheetSlip{with("title = \"CU series\"", "titel = \"CU series\""),
+                  "s.toml:1: unknown key titel (the top level holds title and the [[test]] tables)"},
+        SheetSlip{with("[[test]]", "[test]"), "s.toml:3: test must be written as [[test]] tables, one per test"},
+        SheetSlip{"title = \"x\"\n", "s.toml:1: no [[test]] table: each test is one [[test]] table with its readings"},
+        SheetSlip{with("mass_g = 168.1", "mass_g = 168.1 g"), "s.toml:7: not a TOML file: Error while parsing "
+                                                              "key-value pair: expected a comment or whitespace, saw 'g'"}));
+
+// ------------------------------------------------------------ the export
+
+// Readings of a test as known SI values: time (min), axial displacement
+// (mm), load (kN), cell, pore pressure (kPa), volume change (cm3).
+struct Row {
+  double t, s, f, cell, u, v;
+};
+
+std::vector<Row> known_rows(double cell, double back, bool drained) {
+  std::vector<Row> rows;
+  for (int i = 0; i <= 40; ++i) {
+    const double e = 0.3 * i;  // % axial strain
+    const double x = e / 6;
+    const double q = 150 * std::sqrt(x * std::exp(1 - x));  // kPa, peak at 6 %
+    const double u = drained ? back : back + 0.6 * q * std::min(1.0, x);
+    const double v = drained ? -0.08 * e + 0.004 * e * e : 0;
+    const double area = 11.1 / (1 - e / 100) * (1 + v / 84.0);  // cm2, near the specimen's
+    rows.push_back({2.5 * i, 0.04 + e * 0.75, q * area / 10 / 1000, cell, u, v});
+  }
+  return rows;
+}
+
+std::string comma_export(const std::vector<Row>& rows, bool pore, bool volume) {
+  std::string s = "# logger 7\nstation: 2\ntime_min,axial_displacement_mm,axial_load_kn,cell_pressure_kpa";
+  s += pore ? ",pore_pressure_kpa" : "";
+  s += volume ? ",volume_change_cm3" : "";
+  s += "\n";
+  char b[256];
+  for (const Row& r : rows) {
+    std::snprintf(b, sizeof b, "%.4f,%.5f,%.7f,%.3f", r.t, r.s, r.f, r.cell);
+    s += b;
+    if (pore) s += (std::snprintf(b, sizeof b, ",%.4f", r.u), b);
+    if (volume) s += (std::snprintf(b, sizeof b, ",%.5f", r.v), b);
+    s += "\n";
+  }
+  return s;
+}
+
+TEST(ImportExport, EveryDialectGivesTheSameReadings) {
+  const std::vector<Row> rows = known_rows(500, 300, false);
+  const import::LoggerExport want = import::read_export(comma_export(rows, true, true), "a.csv");
+  ASSERT_EQ(want.time_min.size(), rows.size());
+  EXPECT_EQ(want.delimiter, ',');
+  EXPECT_EQ(want.line[0], 4);
+  // Semicolons, decimal commas, seconds, newtons, CR LF, Windows-1252 bytes
+  // in an ignored column's heading; tabs, hours, megapascals, mm3.
+  std::string semi = "Project: harbour\r\n\r\n\"Time [s]\";Axial displacement [mm];Axial load [N];Cell pressure [kPa];"
+                     "Pore pressure [kPa];Volume change [ml];Temperature [\xB0" "C]\r\n";
+  std::string tab = "Logger\tTriax-2\nTime (h)\tAxial Displacement (mm)\tAxial_load [kN]\tCELL PRESSURE [MPa]\t"
+                    "pore pressure [MPa]\tVolume change [mm\xC2\xB3]\n";
+  char b[512];
+  for (const Row& r : rows) {
+    std::snprintf(b, sizeof b, "%.3f;%.5f;%.5f;%.3f;%.4f;%.5f;20.1\r\n", r.t * 60, r.s, r.f * 1000, r.cell, r.u, r.v);
+    std::string line = b;
+    for (char& c : line) c = c == '.' ? ',' : c;
+    semi += line;
+    std::snprintf(b, sizeof b, "%.9f\t%.5f\t%.7f\t%.6f\t%.7f\t%.2f\n", r.t / 60, r.s, r.f, r.cell / 1000, r.u / 1000,
+                  r.v * 1000);
+    tab += b;
+  }
+  for (const auto& [text, delim] : {std::pair{semi, ';'}, std::pair{tab, '\t'}}) {
+    const import::LoggerExport got = import::read_export(text, "b.csv");
+    EXPECT_EQ(got.delimiter, delim);
+    ASSERT_EQ(got.time_min.size(), rows.size());
+    ASSERT_TRUE(got.pore_kpa && got.volume_cm3);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_NEAR(got.time_min[i], want.time_min[i], 1e-4);
+      EXPECT_NEAR(got.displacement_mm[i], want.displacement_mm[i], 1e-9);
+      EXPECT_NEAR(got.load_kn[i], want.load_kn[i], 1e-7);
+      EXPECT_NEAR(got.cell_kpa[i], want.cell_kpa[i], 1e-3);
+      EXPECT_NEAR((*got.pore_kpa)[i], (*want.pore_kpa)[i], 1e-4);
+      EXPECT_NEAR((*got.volume_cm3)[i], (*want.volume_cm3)[i], 1e-5);
+    }
+  }
+}
+
+struct ExportSlip {
+  std::string text;
+  std::string message;
+};
+
+class ImportExportSlip : public testing::TestWithParam<ExportSlip> {};
+
+TEST_P(ImportExportSlip, IsRefusedWithFileLineAndColumn) {
+  try {
+    import::read_export(GetParam().text, "r.csv");
+    ADD_FAILURE() << "accepted";
+  } catch (const ImportError& e) {
+    EXPECT_EQ(e.what(), GetParam().message);
+  }
+}
+
+const std::string kHead = "time_min,axial_displacement_mm,axial_load_kn,cell_pressure_kpa\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportExportSlip,
+    testing::Values(
+        ExportSlip{"# x\ntime_min,axial_load_kn,cell_pressure_kpa\n0,0,100\n",
+                   "r.csv:2: no column for the axial displacement (axial_displacement_mm or \"Axial displacement "
+                   "[mm]\")"},
+        ExportSlip{"Time [s],Axial displacement [in],Axial load [kN],Cell pressure [kPa]\n",
+                   "r.csv:1: column 2 \"Axial displacement [in]\": unit in is not one of the units of the axial "
+                   "displacement: axial_displacement_mm or \"Axial displacement [mm]\""},
+        ExportSlip{"Time,Axial displacement [mm],Axial load [kN],Cell pressure [kPa]\n",
+                   "r.csv:1: column 1 \"Time\": no unit one of the units of the time: time_min or \"Time "
+                   "[s|min|h]\""},
+        ExportSlip{kHead + "0,0,0,100\n1,0.1,0.01x,100\n",
+                   "r.csv:3: column 3 (axial_load_kn): \"0.01x\" is not a number"},
+        ExportSlip{kHead + "0,0,0,100\n1,0.1,,100\n", "r.csv:3: column 3 (axial_load_kn): \"\" is not a number"},
+        ExportSlip{kHead + "0,0,0,100\n1,0.1\n", "r.csv:3: the row has 2 columns, the header 4 or more"},
+        ExportSlip{kHead + "5,0,0,100\n4,0.1,0.01,100\n",
+                   "r.csv:3: column 1 (time_min): the time goes back from the reading before; the readings must be "
+                   "in the order they were taken"},
+        ExportSlip{kHead + "0,0,nan,100\n", "r.csv:2: column 3 (axial_load_kn): \"nan\" is not a number"},
+        ExportSlip{kHead, "r.csv: no readings below the header row"},
+        ExportSlip{"a,b\n1,2\n", "r.csv: no header row naming the channels (time, axial displacement, axial load, "
+                                 "cell pressure, pore pressure, volume change): is this a logger export?"},
+        ExportSlip{"time_min,axial_displacement_mm,axial_load_kn,cell_pressure_kpa,axial_load_n\n",
+                   "r.csv:1: column 5 \"axial_load_n\": a second column for the axial load (the first is column 3)"}));
+
+// ------------------------------------------------------------ the round trip
+
+struct Known {
+  double d_mm = 38, h_mm = 76, dv_c = -3.0;
+  std::optional<double> dh_c;
+  double cell = 500, back = 300;
+  bool pore = true, volume = false, drained = false;
+};
+
+// q = F / A, A = A_c (1 - eps_v) / (1 - eps_a), sigma3' = cell - u, at every
+// reading; the reduction must find the same peak.
+TEST(ImportRoundTrip, FailurePointIsTheStandardFormulas) {
+  const Known cases[] = {
+      {},                                                                 // undrained, isotropic consolidation
+      {.dh_c = -0.8, .cell = 400, .back = 200, .volume = true, .drained = true},  // drained, height measured
+      {.dv_c = 0, .cell = 150, .back = 0, .pore = false},                 // unconsolidated, no pore pressure
+      {.d_mm = 100, .h_mm = 200, .dv_c = -45, .cell = 900, .back = 500},  // a large specimen
+  };
+  e2e::Scratch scratch("import-round-trip");
+  for (const Known& k : cases) {
+    import::Sheet sheet;
+    sheet.title = "round trip";
+    import::SheetTest t;
+    t.readings = "t.csv";
+    t.diameter_mm = k.d_mm;
+    t.height_mm = k.h_mm;
+    t.mass_g = k.d_mm * k.d_mm * k.h_mm * 1.55e-3;
+    t.water_content_pct = 25;
+    t.final_water_content_pct = 23;
+    t.particle_density_mg_m3 = 2.65;
+    t.cell_pressure_kpa = k.cell;
+    t.back_pressure_kpa = k.back;
+    t.consolidation_volume_change_cm3 = k.dv_c;
+    t.consolidation_height_change_mm = k.dh_c;
+    sheet.tests.push_back(t);
+    std::vector<Row> rows = known_rows(k.cell, k.back, k.drained);
+    const double scale = (k.d_mm / 38) * (k.d_mm / 38);
+    for (Row& r : rows) {
+      r.f *= scale;
+      r.v *= scale * k.h_mm / 76;
+      r.s *= k.h_mm / 76;
+    }
+    const import::LoggerExport e = import::read_export(comma_export(rows, k.pore, k.volume), "t.csv");
+    const import::Composed data = import::compose(sheet, {e}, {"t.csv"});
+
+    results::Results run;
+    std::filesystem::remove(scratch / "d.out");
+    e2e::run_kept(scratch, data.text, control::Outputs{}, run);
+    ASSERT_EQ(run.tests().size(), 1u) << data.text.substr(0, 400);
+    const results::FailurePoint& got = run.evaluation().at_report_failure[0];
+
+    // The standard formulas at every reading; the peak of q.
+    const double a0 = 3.141592653589793 * k.d_mm * k.d_mm / 4;  // mm2
+    const double v0 = a0 * k.h_mm / 1000;                        // cm3
+    const double eps_vc = -k.dv_c / v0;
+    const double eps_ac = k.dh_c ? -*k.dh_c / k.h_mm : eps_vc / 3;
+    const double ac = a0 * (1 - eps_vc) / (1 - eps_ac), hc = k.h_mm * (1 - eps_ac), vc = v0 * (1 - eps_vc);
+    double best_q = -1, best_s3 = 0;
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const double eps_a = (rows[i].s - rows[0].s) / hc;
+      const double eps_v = k.volume ? -(rows[i].v - rows[0].v) / vc : 0;
+      const double q = rows[i].f * 1000 / (ac * (1 - eps_v) / (1 - eps_a)) * 1000;  // kPa
+      if (q > best_q) {
+        best_q = q;
+        best_s3 = rows[i].cell - (k.pore ? rows[i].u : 0);
+        best = i;
+      }
+    }
+    EXPECT_EQ(got.reading, static_cast<int>(best) + 1);
+    EXPECT_NEAR(got.q_kpa, best_q, 0.01 * best_q) << "cell " << k.cell;
+    EXPECT_NEAR(got.sigma3_eff_kpa, best_s3, 1.0) << "cell " << k.cell;
+  }
+}
+
+TEST(ImportRoundTrip, ValuesBeyondTheirFieldAreRefusedWithTheExportsLine) {
+  import::Sheet sheet = import::read_sheet(kSheet, "s.toml");
+  std::string text = kHead + "0,0,0,400\n1,0.1,20000,400\n";
+  const import::LoggerExport e = import::read_export(text, "t1.csv");
+  try {
+    import::compose(sheet, {e}, {"t1.csv"});
+    ADD_FAILURE() << "accepted";
+  } catch (const ImportError& x) {
+    EXPECT_EQ(std::string(x.what()),
+              "t1.csv:3: the axial load, 20000 kN, is beyond what its field of the data file holds");
+  }
+}
+
+// ------------------------------------------------------------ the command
+
+TEST(ImportCommand, TheBundledSeriesImportsChecksAndRuns) {
+  e2e::Scratch s("import-command");
+  const std::string sheet = e2e::source_path("examples/logger/sheet.toml");
+  const e2e::Outcome imp = s.run("", "import '" + sheet + "' -o cu.dat");
+  ASSERT_EQ(imp.status, 0) << imp.err;
+  EXPECT_EQ(imp.out, "velmor3 import: cu.dat written: 3 tests, 363 readings\n");
+  EXPECT_EQ(imp.err, "");
+  const e2e::Outcome check = s.run("", "check cu.dat");
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  const e2e::Outcome run = s.run("", "cu.dat cu.out --json cu.json");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string report = e2e::slurp(s / "cu.out");
+  EXPECT_EQ(report.find("NaN"), std::string::npos);
+  EXPECT_EQ(report.find("Infinity"), std::string::npos);
+  // No number too wide for its column: a row of a table holds no asterisk.
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && (std::isdigit(static_cast<unsigned char>(line[first])) || line[first] == '-')) {
+      EXPECT_EQ(line.find('*'), std::string::npos) << line;
+    }
+  }
+
+  // Again into the same file: refused without --overwrite, the file kept.
+  const std::string before = e2e::slurp(s / "cu.dat");
+  const e2e::Outcome again = s.run("", "import '" + sheet + "' -o cu.dat");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("cu.dat"), std::string::npos) << again.err;
+  EXPECT_EQ(e2e::slurp(s / "cu.dat"), before);
+  EXPECT_EQ(s.run("", "import '" + sheet + "' -o cu.dat --overwrite").status, 0);
+  EXPECT_EQ(e2e::slurp(s / "cu.dat"), before);
+}
+
+TEST(ImportCommand, NeverWritesOverTheSheetOrAnExport) {
+  e2e::Scratch s("import-inputs");
+  e2e::spit(s / "s.toml", kSheet);
+  e2e::spit(s / "t1.csv", kHead + "0,0,0,400\n1,0.1,0.05,400\n");
+  const auto files = e2e::snapshot(s.dir());
+  for (const std::string& out : {"s.toml", "t1.csv", "./t1.csv"}) {
+    const e2e::Outcome o = s.run("", "import s.toml -o " + out + " --overwrite");
+    EXPECT_EQ(o.status, 2) << out;
+    EXPECT_NE(o.err.find("would replace the"), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(e2e::snapshot(s.dir()), files);
+  const e2e::Outcome missing = s.run("", "import nothere.toml -o d.dat");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "velmor3 import: nothere.toml: cannot read the test sheet: No such file or directory\n");
+  e2e::spit(s / "t1.csv", kHead + "0,0,x,400\n");
+  const e2e::Outcome bad = s.run("", "import s.toml -o d.dat");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "velmor3 import: t1.csv:2: column 3 (axial_load_kn): \"x\" is not a number\n");
+  EXPECT_FALSE(std::filesystem::exists(s / "d.dat"));
+}
+
+}  // namespace
+}  // namespace velmor
