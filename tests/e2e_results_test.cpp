@@ -7,6 +7,8 @@
 #include <tinyxml2.h>
 
 #include <cmath>
+#include <map>
+#include <regex>
 
 #include "e2e_support.hpp"
 #include "text/escape.hpp"
@@ -149,6 +151,97 @@ TEST_P(E2eResults, JsonAndCsvAgreeWithTheReport) {
     }
   }
   EXPECT_EQ(adopted.size(), 1 + at_first);
+}
+
+// The text of an element and its children, without pictures and styles.
+void visible_text(const tinyxml2::XMLNode* n, std::string& out) {
+  for (const tinyxml2::XMLNode* c = n->FirstChild(); c != nullptr; c = c->NextSibling()) {
+    if (const tinyxml2::XMLText* t = c->ToText()) {
+      out += t->Value();
+      out += ' ';
+    } else if (const tinyxml2::XMLElement* e = c->ToElement()) {
+      const std::string tag = e->Name();
+      if (tag != "svg" && tag != "style" && tag != "pre") visible_text(e, out);
+    }
+  }
+}
+
+const tinyxml2::XMLElement* with_id(const tinyxml2::XMLElement* e, const std::string& id) {
+  for (; e != nullptr; e = e->NextSiblingElement()) {
+    if (e->Attribute("id", id.c_str())) return e;
+    if (const tinyxml2::XMLElement* in = with_id(e->FirstChildElement(), id)) return in;
+  }
+  return nullptr;
+}
+
+// The page's specimen of every test, initially, at the end of consolidation
+// and after the test, against the values the report printed (in the JSON
+// document under the report's names); the page names none of the report's
+// quantities outside the embedded report.
+TEST_P(E2eResults, PageSpecimenIsThatOfTheReportInWords) {
+  const std::string name = GetParam();
+  Scratch s("page-" + name);
+  std::filesystem::copy_file(example_path(name), s / (name + ".dat"));
+  ASSERT_EQ(s.run("", name + ".dat " + name + ".out --json r.json --html page.html").status, 0);
+  const json doc = json::parse(slurp(s / "r.json"));
+  const std::string html = slurp(s / "page.html");
+  tinyxml2::XMLDocument page;
+  const std::string root = html.substr(html.find("<html"));
+  ASSERT_EQ(page.Parse(root.c_str(), root.size()), tinyxml2::XML_SUCCESS) << page.ErrorStr();
+  struct Expected {
+    const char* row;
+    int column;        // 0 initial, 1 end of consolidation, 2 after the test
+    const char* from;  // the report's quantity
+    double factor;     // to the page's unit
+    double half_step;  // half the last decimal the page shows
+  };
+  const Expected kRows[] = {
+      {"Diameter", 0, "D", 10, 0.05},         {"Height", 0, "H", 10, 0.05},
+      {"Height", 1, "HSOFSH", 10, 0.05},      {"Water content", 0, "WCINL", 100, 0.05},
+      {"Water content", 2, "WCFIN", 100, 0.05}, {"Bulk density", 0, "DENSBK", 1, 0.0005},
+      {"Void ratio", 0, "VOIDRI", 1, 0.0005}, {"Void ratio", 1, "VOIDRF", 1, 0.0005},
+      {"Porosity", 0, "VORINL", 1, 0.0005},   {"Porosity", 1, "PORFIN", 1, 0.0005},
+      {"Particle density", 0, "GS", 1, 0.005},
+  };
+  for (std::size_t k = 0; k < doc["tests"].size(); ++k) {
+    const json& t = doc["tests"][k];
+    const tinyxml2::XMLElement* section = with_id(page.RootElement(), "test-" + std::to_string(k + 1));
+    ASSERT_NE(section, nullptr) << "test " << k + 1;
+    std::map<std::string, std::vector<std::string>> rows;
+    for (const tinyxml2::XMLElement* tr = section->FirstChildElement("table")->FirstChildElement("tr"); tr;
+         tr = tr->NextSiblingElement("tr")) {
+      std::vector<std::string> cells;
+      for (const tinyxml2::XMLElement* td = tr->FirstChildElement(); td; td = td->NextSiblingElement()) {
+        cells.push_back(td->GetText() ? td->GetText() : "");
+      }
+      if (cells.size() == 5) rows[cells[0]] = cells;
+    }
+    for (const Expected& e : kRows) {
+      ASSERT_TRUE(rows.count(e.row)) << e.row;
+      const std::string shown = rows[e.row][2 + static_cast<std::size_t>(e.column)];
+      const double value = quantity(t, "specimen", e.from) * e.factor;
+      EXPECT_NEAR(std::stod(shown), value, e.half_step * 1.0001) << "test " << k + 1 << " " << e.row << " from " << e.from;
+    }
+  }
+  // No name of the report's quantities in what the page says.
+  std::string words;
+  visible_text(page.RootElement(), words);
+  for (const json& t : doc["tests"]) {
+    for (const json& line : t["titles"]) {
+      for (std::size_t at; !line.get<std::string>().empty() && (at = words.find(line.get<std::string>())) != std::string::npos;) {
+        words.erase(at, line.get<std::string>().size());
+      }
+    }
+    for (const char* block : {"specimen", "summary", "readings"}) {
+      for (const json& q : t[block]) {
+        const std::string n = q["name"].get<std::string>();
+        if (n.size() < 3) continue;
+        const std::regex word("\\b" + n + "\\b");
+        EXPECT_FALSE(std::regex_search(words, word)) << n << " on the page of " << name;
+      }
+    }
+    break;  // every test has the same names
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, E2eResults,
