@@ -2,6 +2,7 @@
 
 #include "ags/text.hpp"
 #include "text/escape.hpp"
+#include "text/toml_ascii.hpp"
 
 #define TOML_EXCEPTIONS 1
 #include <toml++/toml.h>
@@ -266,88 +267,6 @@ void check_shape(std::string_view text, const Reader& r) {
   }
 }
 
-// A code point of valid UTF-8 from `i` on; `i` moves past it.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  const int more = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-  char32_t cp = more == 0 ? lead : lead & (0x3F >> more);
-  for (int k = 1; k <= more && i + static_cast<std::size_t>(k) < s.size(); ++k) {
-    cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-  }
-  i += static_cast<std::size_t>(more) + 1;
-  return cp;
-}
-
-// The INFO text as ASCII for the TOML parser, its strings' text kept whole:
-// inside a string every non-ASCII character becomes its escape \uXXXX (a
-// literal string '...' becomes the basic string of the same text, so that it
-// can hold escapes), elsewhere, in comments and in what would be refused
-// anyway, it is transliterated. Lines keep their numbers; the parser gives
-// the strings back in UTF-8. A byte that is not UTF-8 is U+FFFD.
-std::string toml_ascii(std::string_view raw) {
-  const std::string utf8 = text::utf8_valid(raw);
-  const std::string_view s = utf8;
-  std::string o;
-  o.reserve(s.size());
-  enum class In { value, basic, literal, comment } in = In::value;
-  auto escape = [&](char32_t cp) {
-    char buf[16];
-    if (cp <= 0xFFFF) std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(cp));
-    else std::snprintf(buf, sizeof buf, "\\U%08X", static_cast<unsigned>(cp));
-    o += buf;
-  };
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t at = i;
-    const char32_t cp = next_code_point(s, i);
-    const std::string_view seq = s.substr(at, i - at);
-    if (cp == '\n') in = In::value;  // a string left open is refused by its line
-    switch (in) {
-      case In::value:
-        if (cp == '"') in = In::basic;
-        if (cp == '#') in = In::comment;
-        if (cp == '\'') {
-          in = In::literal;
-          o += '"';
-          continue;
-        }
-        o += cp < 0x80 ? std::string(seq) : ascii(seq);
-        break;
-      case In::comment:
-        o += cp < 0x80 ? std::string(seq) : ascii(seq);
-        break;
-      case In::basic:
-        if (cp >= 0x80) {
-          escape(cp);
-          break;
-        }
-        o += seq;
-        if (cp == '"') in = In::value;
-        if (cp == '\\' && i < s.size()) {
-          // The escaped character as it is; a non-ASCII one is no escape of
-          // TOML and stays refused as one.
-          const std::size_t e = i;
-          const char32_t next = next_code_point(s, i);
-          o += next < 0x80 ? std::string(s.substr(e, i - e)) : std::string("?");
-        }
-        break;
-      case In::literal:
-        if (cp == '\'') {
-          in = In::value;
-          o += '"';
-        } else if (cp == '"' || cp == '\\') {
-          o += '\\';
-          o += static_cast<char>(cp);
-        } else if (cp >= 0x80) {
-          escape(cp);
-        } else {
-          o += seq;
-        }
-        break;
-    }
-  }
-  return o;
-}
-
 }  // namespace
 
 Info read_info(std::string_view raw, const std::string& name, Use use) {
@@ -370,7 +289,7 @@ Info read_info(std::string_view raw, const std::string& name, Use use) {
              std::string("not an INFO file: a control character (byte ") + hex + ")");
     }
   }
-  const std::string ascii_text = toml_ascii(raw);
+  const std::string ascii_text = text::toml_ascii(raw, [](std::string_view s) { return ascii(s); });
   const std::string_view text = ascii_text;
   check_shape(text, r);
   toml::table doc;

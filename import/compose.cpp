@@ -140,8 +140,10 @@ Composed compose(const Sheet& sheet, const std::vector<LoggerExport>& exports, c
     const double wcfin = t.final_water_content_pct.value_or(0) / 100;
     const bool volume = e.volume_cm3.has_value();
 
-    title_line(sink, sheet.title);
+    // The test's own title first: the line that names a test in a table of
+    // many; then the data set's.
     title_line(sink, t.title.empty() ? "Test " + std::to_string(k + 1) : t.title);
+    title_line(sink, sheet.title);
     title_line(sink, "Cell pressure " + kpa_text(cell) + " kPa, back pressure " + kpa_text(t.back_pressure_kpa) +
                          " kPa; readings of a data logger");
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "text/escape.hpp"
+#include "text/toml_ascii.hpp"
 
 namespace velmor::import {
 namespace {
@@ -100,11 +101,13 @@ void check_title(const Reader& r, const toml::node& n, const std::string& path, 
 
 }  // namespace
 
-Sheet read_sheet(std::string_view text, const std::string& name) {
+Sheet read_sheet(std::string_view raw, const std::string& name) {
   const Reader r(name);
+  // The parser reads ASCII only; the strings come back as written.
+  const std::string ascii_text = text::toml_ascii(raw, nullptr);
   toml::table doc;
   try {
-    doc = toml::parse(text, name);
+    doc = toml::parse(ascii_text, name);
   } catch (const toml::parse_error& e) {
     r.fail(e.source(), "not a TOML file: " + std::string(e.description()));
   }

@@ -78,6 +78,12 @@ cell_pressure_kpa = 400
 back_pressure_kpa = 300
 )";
 
+std::string with_title(const std::string& title) {
+  std::string s = kSheet;
+  s.replace(0, s.find('\n'), "title = \"" + title + "\"");
+  return s;
+}
+
 TEST(ImportSheet, ReadsEveryKeyWithItsDefaults) {
   const std::string text = std::string(kSheet) +
                            "consolidation_volume_change_cm3 = -2.5\n"
@@ -107,6 +113,18 @@ TEST(ImportSheet, ReadsEveryKeyWithItsDefaults) {
   EXPECT_EQ(b.consolidation_volume_change_cm3, 0);
   EXPECT_FALSE(b.membrane_thickness_mm);
   EXPECT_EQ(b.side_drains, import::SideDrains::none);
+}
+
+TEST(ImportSheet, TextKeepsItsLettersAndBadBytesAreRefused) {
+  const import::Sheet s = import::read_sheet(with_title("Ton, schluffig (M\u00fcller) 'BH-3'"), "s.toml");
+  EXPECT_EQ(s.title, "Ton, schluffig (M\u00fcller) 'BH-3'");
+  // A bare key holding a byte that is not UTF-8: refused, never read.
+  try {
+    import::read_sheet("titlee8E112.50\xC3\x89\xC3\x898E\xC3" "888:8", "s.toml");
+    ADD_FAILURE() << "accepted";
+  } catch (const ImportError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("s.toml:1: not a TOML file: ", 0), 0u) << e.what();
+  }
 }
 
 struct SheetSlip {
