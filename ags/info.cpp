@@ -112,161 +112,6 @@ class Reader {
   Use use_;
 };
 
-// An INFO file is flat: table headers, lines of key = one-line value and
-// comments. Every line is checked against that grammar before the TOML
-// library sees the text: its parser asserts (and in a release build assumes)
-// things that malformed input breaks, so it only ever reads lines of this
-// shape, and names the faults (duplicate keys, a day 31 in April, ...) that
-// only it can see.
-class Shape {
- public:
-  Shape(std::string_view line, std::size_t number, const Reader& r) : l_(line), number_(number), r_(r) {}
-
-  void check() {
-    blanks();
-    if (at_end() || l_[i_] == '#') return;
-    if (l_[i_] == '[') {
-      ++i_;
-      blanks();
-      if (at_end() || l_[i_] == ']' || !key_start()) refuse("a table header needs a name");
-      key();
-      if (at_end() || l_[i_] != ']') refuse("a table header is a name in brackets, such as [test.2]");
-      ++i_;
-    } else {
-      if (!key_start()) refuse("a line is a [table] header, key = value or a # comment");
-      const std::size_t k = i_;
-      key();
-      name_ = std::string(l_.substr(k, i_ - k));
-      while (!name_.empty() && (name_.back() == ' ' || name_.back() == '\t')) name_.pop_back();
-      if (at_end() || l_[i_] != '=') refuse("a line is a [table] header, key = value or a # comment");
-      ++i_;
-      blanks();
-      value();
-    }
-    blanks();
-    if (!at_end() && l_[i_] != '#') {
-      refuse(name_.empty() ? std::string("only a # comment may follow a table header")
-                           : name_ + ": only a # comment may follow the value");
-    }
-  }
-
- private:
-  [[noreturn]] void refuse(const std::string& what) const {
-    const auto at = static_cast<toml::source_index>(number_);
-    r_.fail(toml::source_region{{at, 1}, {at, 1}, nullptr}, "not an INFO file: " + what);
-  }
-  bool at_end() const { return i_ >= l_.size(); }
-  static bool bare(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-  }
-  static bool digit(char c) { return c >= '0' && c <= '9'; }
-  bool key_start() const { return !at_end() && (bare(l_[i_]) || l_[i_] == '"' || l_[i_] == '\''); }
-  void blanks() {
-    while (!at_end() && (l_[i_] == ' ' || l_[i_] == '\t')) ++i_;
-  }
-  std::size_t digits() {
-    const std::size_t from = i_;
-    while (!at_end() && digit(l_[i_])) ++i_;
-    return i_ - from;
-  }
-  // key := simple ( . simple )*, simple := bare | "basic" | 'literal';
-  // blanks after the key are taken too.
-  void key() {
-    for (;;) {
-      if (!key_start()) refuse("a key is letters, digits, _ and -, or a quoted name");
-      if (l_[i_] == '"' || l_[i_] == '\'') {
-        quoted("a key");
-      } else {
-        while (!at_end() && bare(l_[i_])) ++i_;
-      }
-      blanks();
-      if (at_end() || l_[i_] != '.') return;
-      ++i_;
-      blanks();
-    }
-  }
-  // A one-line string; a basic string's escapes are those TOML defines.
-  void quoted(const std::string& what) {
-    const char quote = l_[i_++];
-    for (;;) {
-      if (at_end()) refuse(what + " needs its closing quote");
-      const char c = l_[i_];
-      if (c == quote) {
-        ++i_;
-        return;
-      }
-      if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) {
-        refuse(what + " holds a control character");
-      }
-      ++i_;
-      if (c != '\\' || quote == '\'') continue;
-      if (at_end()) refuse(what + " needs its closing quote");
-      const char e = l_[i_++];
-      const std::size_t hex = e == 'u' ? 4 : e == 'U' ? 8 : 0;
-      if (hex == 0 && std::string_view("btnfr\"\\").find(e) == std::string_view::npos) {
-        refuse(what + " holds an unknown escape \\" + std::string(1, e));
-      }
-      for (std::size_t n = 0; n < hex; ++n, ++i_) {
-        if (at_end() || !std::isxdigit(static_cast<unsigned char>(l_[i_]))) {
-          refuse(what + " holds an escape \\" + std::string(1, e) + " without its hexadecimal digits");
-        }
-      }
-    }
-  }
-  // value := string | number | yyyy-mm-dd
-  void value() {
-    const std::string kinds = name_ + " must be a string, a number or a date";
-    if (at_end() || l_[i_] == '#') refuse(name_ + " has no value");
-    if (l_.substr(i_, 3) == "\"\"\"" || l_.substr(i_, 3) == "'''") refuse(name_ + " must be on one line");
-    if (l_[i_] == '"' || l_[i_] == '\'') {
-      quoted(name_);
-      return;
-    }
-    const std::size_t from = i_;
-    if (l_[i_] == '+' || l_[i_] == '-') ++i_;
-    const std::size_t whole = digits();
-    if (whole == 0) refuse(kinds);
-    if (whole == 4 && i_ - from == 4 && !at_end() && l_[i_] == '-') {
-      ++i_;
-      if (digits() != 2 || at_end() || l_[i_] != '-') refuse(kinds);
-      ++i_;
-      if (digits() != 2) refuse(kinds);
-      return;
-    }
-    if (!at_end() && l_[i_] == '.') {
-      ++i_;
-      if (digits() == 0) refuse(kinds);
-    }
-    if (!at_end() && (l_[i_] == 'e' || l_[i_] == 'E')) {
-      ++i_;
-      if (!at_end() && (l_[i_] == '+' || l_[i_] == '-')) ++i_;
-      if (digits() == 0) refuse(kinds);
-    }
-  }
-
-  std::string_view l_;
-  std::size_t number_;
-  const Reader& r_;
-  std::size_t i_ = 0;
-  std::string name_;
-};
-
-void check_shape(std::string_view text, const Reader& r) {
-  std::size_t line = 1;
-  for (std::size_t i = 0; i < text.size(); ++line) {
-    std::size_t end = text.find('\n', i);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view l = text.substr(i, end - i);
-    i = end + 1;
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    if (l.find('\r') != std::string_view::npos) {
-      const auto at = static_cast<toml::source_index>(line);
-      r.fail(toml::source_region{{at, 1}, {at, 1}, nullptr}, "not an INFO file: a carriage return inside a line");
-    }
-    Shape(l, line, r).check();
-  }
-}
-
 }  // namespace
 
 Info read_info(std::string_view raw, const std::string& name, Use use) {
@@ -291,7 +136,10 @@ Info read_info(std::string_view raw, const std::string& name, Use use) {
   }
   const std::string ascii_text = text::toml_ascii(raw, [](std::string_view s) { return ascii(s); });
   const std::string_view text = ascii_text;
-  check_shape(text, r);
+  if (const auto bad = text::flat_toml_problem(text, "an INFO file", false)) {
+    const auto at = static_cast<toml::source_index>(bad->line);
+    r.fail(toml::source_region{{at, 1}, {at, 1}, nullptr}, bad->what);
+  }
   toml::table doc;
   try {
     doc = toml::parse(text, name);

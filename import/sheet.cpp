@@ -105,6 +105,10 @@ Sheet read_sheet(std::string_view raw, const std::string& name) {
   const Reader r(name);
   // The parser reads ASCII only; the strings come back as written.
   const std::string ascii_text = text::toml_ascii(raw, nullptr);
+  if (const auto bad = text::flat_toml_problem(ascii_text, "a test sheet", true)) {
+    const auto at = static_cast<toml::source_index>(bad->line);
+    r.fail(toml::source_region{{at, 1}, {at, 1}, nullptr}, bad->what);
+  }
   toml::table doc;
   try {
     doc = toml::parse(ascii_text, name);

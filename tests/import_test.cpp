@@ -123,7 +123,7 @@ TEST(ImportSheet, TextKeepsItsLettersAndBadBytesAreRefused) {
     import::read_sheet("titlee8E112.50\xC3\x89\xC3\x898E\xC3" "888:8", "s.toml");
     ADD_FAILURE() << "accepted";
   } catch (const ImportError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("s.toml:1: not a TOML file: ", 0), 0u) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("s.toml:1: not a test sheet: ", 0), 0u) << e.what();
   }
 }
 
@@ -177,8 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "s.toml:1: unknown key titel (the top level holds title and the [[test]] tables)"},
         SheetSlip{with("[[test]]", "[test]"), "s.toml:3: test must be written as [[test]] tables, one per test"},
         SheetSlip{"title = \"x\"\n", "s.toml:1: no [[test]] table: each test is one [[test]] table with its readings"},
-        SheetSlip{with("mass_g = 168.1", "mass_g = 168.1 g"), "s.toml:7: not a TOML file: Error while parsing "
-                                                              "key-value pair: expected a comment or whitespace, saw 'g'"}));
+        SheetSlip{with("mass_g = 168.1", "mass_g = 168.1 g"),
+                  "s.toml:7: not a test sheet: mass_g: only a # comment may follow the value"},
+        SheetSlip{with("mass_g = 168.1", "mass_g = 168.1\r'"), "s.toml:7: not a test sheet: a carriage return inside a line"},
+        SheetSlip{with("[[test]]", "[[test]"), "s.toml:3: not a test sheet: a table header is a name in double brackets, "
+                                               "such as [[test]]"},
+        SheetSlip{with("mass_g = 168.1", "mass_g = 168.1\nmass_g = 170"),
+                  "s.toml:8: not a TOML file: Error while parsing key-value pair: cannot redefine existing "
+                  "floating-point 'mass_g'"}));
 
 // ------------------------------------------------------------ the export
 
