@@ -33,7 +33,7 @@ std::string joined(const std::vector<std::string>& v) {
 // and TRIT equal to those of their TREG and TRIG rows text for text.
 TEST(E2eAgs, GoldenFileOfTheShortFormExample) {
   Scratch s("ags-golden");
-  std::filesystem::copy_file(example_path("short-form"), s / "short.dat");
+  std::filesystem::copy_file(fixture_path("short-form"), s / "short.dat");
   std::filesystem::copy_file(source_path("tests/fixtures/short-form.info.toml"), s / "info.toml");
   const Outcome o = s.run("", "short.dat short.out --ags short.ags --ags-info info.toml");
   ASSERT_EQ(o.status, 0) << o.err;
@@ -65,7 +65,7 @@ TEST_P(E2eAgsExample, PassesTheRulesAndAgreesWithTheJson) {
   spit(s / "info.toml",
        "[project]\nid = \"P1\"\n[transfer]\nrecipient = \"R\"\n[location]\nid = \"BH1\"\n"
        "[sample]\nref = \"1\"\ntop = 2.5\n");
-  const Outcome o = s.run("", "'" + example_path(c.example) + "' r.out --json r.json --ags r.ags --ags-info info.toml" +
+  const Outcome o = s.run("", "'" + fixture_path(c.example) + "' r.out --json r.json --ags r.ags --ags-info info.toml" +
                                   c.criteria);
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string text = slurp(s / "r.ags");
@@ -144,7 +144,7 @@ TEST(E2eAgs, TitlesInAnyCodePageBecomeTheSameAsciiRemark) {
       {"utf8", "PR\xC3\x9C" "FUNG 3 - TON, 20\xC2\xB0" "C"},
   };
   for (const auto& [name, bytes] : cases) {
-    std::string data = slurp(example_path("short-form"));
+    std::string data = slurp(fixture_path("short-form"));
     const std::size_t line3 = data.find('\n', data.find('\n') + 1) + 1;
     data.replace(line3, data.find('\n', line3) - line3, bytes);
     Scratch s(std::string("ags-title-") + name);
@@ -172,7 +172,7 @@ TEST(E2eAgs, InfoWithoutLocationIdIsRefusedBeforeTheRun) {
   Scratch s("ags-no-loca");
   spit(s / "info.toml", "[project]\nid = \"P1\"\n[transfer]\nrecipient = \"R\"\n[location]\n"
                         "[sample]\nref = \"1\"\ntop = 2.5\n");
-  const Outcome o = s.run("", "'" + example_path("short-form") + "' r.out --ags r.ags --ags-info info.toml");
+  const Outcome o = s.run("", "'" + fixture_path("short-form") + "' r.out --ags r.ags --ags-info info.toml");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
             "velmor3: INFO file refused, no AGS4 file written: info.toml:5: LOCA_ID: [location] id is required\n");
@@ -184,14 +184,14 @@ TEST(E2eAgs, ExistingFileIsNeverOverwritten) {
   Scratch s("ags-exists");
   std::filesystem::copy_file(source_path("tests/fixtures/short-form.info.toml"), s / "info.toml");
   spit(s / "r.ags", "keep");
-  const Outcome o = s.run("", "'" + example_path("short-form") + "' r.out --ags r.ags --ags-info info.toml");
+  const Outcome o = s.run("", "'" + fixture_path("short-form") + "' r.out --ags r.ags --ags-info info.toml");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "velmor3: error (11): cannot overwrite existing file, AGS4 file r.ags\n");
   EXPECT_EQ(slurp(s / "r.ags"), "keep");
   EXPECT_FALSE(std::filesystem::exists(s / "r.out"));
   // With --overwrite it is replaced like every other output.
   const Outcome again =
-      s.run("", "'" + example_path("short-form") + "' r.out --ags r.ags --ags-info info.toml --overwrite");
+      s.run("", "'" + fixture_path("short-form") + "' r.out --ags r.ags --ags-info info.toml --overwrite");
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(slurp(s / "r.ags").rfind("\"GROUP\",\"PROJ\"\r\n", 0), 0u);
 }
@@ -215,7 +215,7 @@ TEST(E2eAgs, RefusedStepIsAnErrorOfThatStepAlone) {
   Scratch s("ags-refused");
   // [test.6] of this INFO file; the full-form example has three tests.
   std::filesystem::copy_file(source_path("tests/fixtures/short-form.info.toml"), s / "info.toml");
-  const Outcome o = s.run("", "'" + example_path("full-form") + "' r.out --json r.json --ags r.ags --ags-info info.toml");
+  const Outcome o = s.run("", "'" + fixture_path("full-form") + "' r.out --json r.json --ags r.ags --ags-info info.toml");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "velmor3: error: AGS4 file r.ags not written: [test.6] of the INFO file: the run has no test 6\n");
   EXPECT_TRUE(std::filesystem::exists(s / "r.json"));
@@ -227,26 +227,26 @@ TEST(E2eAgs, RefusedStepIsAnErrorOfThatStepAlone) {
 // of the keys an AGS4 file requires.
 TEST(E2eAgs, AgsNeedsTheInfoFileButNotTheOtherWayRound) {
   Scratch s("ags-options");
-  const Outcome o = s.run("", "'" + example_path("short-form") + "' r.out --ags r.ags");
+  const Outcome o = s.run("", "'" + fixture_path("short-form") + "' r.out --ags r.ags");
   EXPECT_EQ(o.status, 2);
   EXPECT_NE(o.err.find("--ags requires --info"), std::string::npos) << o.err;
   spit(s / "sheet.toml", "[report]\nlaboratory = \"Geolab Nord\"\nnumber = \"R-44\"\n");
   for (const char* option : {"--info", "--ags-info"}) {
     const std::string page = std::string("p") + option + ".html";
     const Outcome alone =
-        s.run("", "'" + example_path("short-form") + "' r" + option + ".out --html " + page + " " + option + " sheet.toml");
+        s.run("", "'" + fixture_path("short-form") + "' r" + option + ".out --html " + page + " " + option + " sheet.toml");
     EXPECT_EQ(alone.status, 0) << option << ": " << alone.err;
     EXPECT_NE(slurp(s / page).find("<td class=\"t\">Geolab Nord</td>"), std::string::npos) << option;
   }
   // With --ags the same file is refused for the keys it lacks, before anything is written.
-  const Outcome ags = s.run("", "'" + example_path("short-form") + "' a.out --ags a.ags --info sheet.toml");
+  const Outcome ags = s.run("", "'" + fixture_path("short-form") + "' a.out --ags a.ags --info sheet.toml");
   EXPECT_EQ(ags.status, 1);
   EXPECT_EQ(ags.err, "velmor3: INFO file refused, no AGS4 file written: sheet.toml:1: PROJ_ID: [project] id is required "
                      "(no [project] table)\n");
   EXPECT_FALSE(std::filesystem::exists(s / "a.out"));
   // Refused for the report alone: nothing is written.
   spit(s / "bad.toml", "[report]\nissued = \"soon\"\n");
-  const Outcome bad = s.run("", "'" + example_path("short-form") + "' b.out --html b.html --info bad.toml");
+  const Outcome bad = s.run("", "'" + fixture_path("short-form") + "' b.out --html b.html --info bad.toml");
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "velmor3: INFO file refused, nothing written: bad.toml:2: [report] issued must be a date "
                      "yyyy-mm-dd\n");

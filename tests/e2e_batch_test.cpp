@@ -37,14 +37,14 @@ std::vector<std::string> lines_of(const std::string& text, const std::string& en
 // The archive: the three examples with a file that ends the run at a bad
 // number in the middle, and a full-form file cut off inside its third test.
 void archive(const Scratch& s) {
-  fs::copy_file(example_path("short-form"), s / "short.dat");
+  fs::copy_file(fixture_path("short-form"), s / "short.dat");
   fs::copy_file(source_path("tests/fixtures/faulty.dat"), s / "B-7.dat");
-  fs::copy_file(example_path("full-form"), s / "full.dat");
-  const std::string full = slurp(example_path("full-form"));
+  fs::copy_file(fixture_path("full-form"), s / "full.dat");
+  const std::string full = slurp(fixture_path("full-form"));
   std::size_t cut = 0;
   for (int k = 0; k < 50; ++k) cut = full.find('\n', cut) + 1;
   spit(s / "cut.dat", full.substr(0, cut));
-  fs::copy_file(example_path("calibrated-cell"), s / "calcell.dat");
+  fs::copy_file(fixture_path("calibrated-cell"), s / "calcell.dat");
 }
 const char* const kFiles = "short.dat B-7.dat full.dat cut.dat calcell.dat";
 
@@ -173,8 +173,8 @@ TEST(E2eArchive, ExistingOutputFailsThatFileAlone) {
 // renamed over the first); index.csv is one batch's whole table.
 TEST(E2eArchive, TwoBatchesIntoOneFolderDoNotReplaceEachOther) {
   Scratch s("batch-twice");
-  fs::copy_file(example_path("full-form"), s / "a.dat");
-  fs::copy_file(example_path("short-form"), s / "b.dat");
+  fs::copy_file(fixture_path("full-form"), s / "a.dat");
+  fs::copy_file(fixture_path("short-form"), s / "b.dat");
   const std::string dir = s.dir().string();
   spit(s / "twice.sh", "cd '" + dir + "'\n'" + VELMOR3_BINARY + "' batch --out out a.dat 2> one.txt & one=$!\n'" +
                             VELMOR3_BINARY + "' batch --out out b.dat 2> two.txt & two=$!\n" +
@@ -247,10 +247,10 @@ TEST(E2eArchive, RefusedBeforeAnythingRuns) {
     Scratch s("batch-refused");
     archive(s);
     fs::create_directories(s / "sub");
-    fs::copy_file(example_path("short-form"), s / "sub/short.dat");
-    fs::copy_file(example_path("short-form"), s / "sub/short.out");
-    fs::copy_file(example_path("short-form"), s / "short.out");
-    fs::copy_file(example_path("full-form"), s / "a.dat");
+    fs::copy_file(fixture_path("short-form"), s / "sub/short.dat");
+    fs::copy_file(fixture_path("short-form"), s / "sub/short.out");
+    fs::copy_file(fixture_path("short-form"), s / "short.out");
+    fs::copy_file(fixture_path("full-form"), s / "a.dat");
     // link/a.out is the same file as link/full.out.
     fs::create_directories(s / "link");
     spit(s / "link/full.out", "");
@@ -276,8 +276,8 @@ namespace {
 // its single run with the same options.
 TEST(E2eArchive, CriteriaAndEncodingApplyToEveryFile) {
   Scratch s("batch-criteria");
-  fs::copy_file(example_path("short-form"), s / "short.dat");
-  fs::copy_file(example_path("full-form"), s / "full.dat");
+  fs::copy_file(fixture_path("short-form"), s / "short.dat");
+  fs::copy_file(fixture_path("full-form"), s / "full.dat");
   const Outcome o = s.run("", "batch --out b --json --criterion ratio short.dat --criterion strain=5 full.dat");
   ASSERT_EQ(o.status, 0) << o.err;
   const Outcome single = s.run("", "short.dat one.out --json one.json --criterion ratio --criterion strain=5");

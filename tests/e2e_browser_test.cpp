@@ -36,7 +36,7 @@ TEST_P(E2eBrowser, PrintedPageHoldsTitlesAndParametersOnA4) {
   if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "no /usr/bin/chromium";
   const std::string name = GetParam();
   Scratch s("browser-" + name);
-  std::filesystem::copy_file(example_path(name), s / "d.dat");
+  std::filesystem::copy_file(fixture_path(name), s / "d.dat");
   ASSERT_EQ(s.run("", "d.dat d.out --json r.json --html page.html").status, 0);
   const std::string dir = s.dir().string();
   const std::string print = "cd '" + dir + "' && timeout 120 /usr/bin/chromium --headless --no-sandbox --disable-gpu "
@@ -74,7 +74,7 @@ TEST_P(E2eBrowser, PrintedPageHoldsTitlesAndParametersOnA4) {
 TEST_P(E2eBrowser, PicturesKeepEqualScalesAndOneColourPerTest) {
   const std::string name = GetParam();
   Scratch s("svg-" + name);
-  std::filesystem::copy_file(example_path(name), s / "d.dat");
+  std::filesystem::copy_file(fixture_path(name), s / "d.dat");
   ASSERT_EQ(s.run("", "d.dat d.out --plots p --criterion deviator --criterion ratio").status, 0);
   std::map<std::string, std::string> colour;  // "Test N" -> stroke
   int circles = 0;
@@ -115,7 +115,7 @@ TEST(E2ePrint, EveryPageNumberedOfAllWithTheRunningHeader) {
   if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "no /usr/bin/chromium";
   if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
   Scratch s("print-page");
-  std::filesystem::copy_file(example_path("full-form"), s / "d.dat");
+  std::filesystem::copy_file(fixture_path("full-form"), s / "d.dat");
   spit(s / "sheet.toml",
        "[report]\nlaboratory = \"Geolab Nord\"\nnumber = \"R-2026-044\"\nchecked_by = \"A. Fischer\"\n"
        "approved_by = \"B. Lang\"\n[sample]\nref = \"U12\"\ntop = 6.5\n");

@@ -39,7 +39,7 @@ TEST(E2eCheck, ListsEveryProblemWithLineColumnsFieldAndRecord) {
 TEST(E2eCheck, CleanFilesAndWarningsOnly) {
   Scratch s("check-clean");
   for (const char* f : {"short-form.dat", "full-form.dat", "calibrated-cell.dat"}) {
-    std::filesystem::copy_file(example_path(std::string(f).substr(0, std::string(f).size() - 4)), s / f);
+    std::filesystem::copy_file(fixture_path(std::string(f).substr(0, std::string(f).size() - 4)), s / f);
   }
   const Outcome clean = s.run("", "check short-form.dat full-form.dat calibrated-cell.dat");
   EXPECT_EQ(clean.status, 0);
@@ -70,7 +70,7 @@ TEST(E2eCheck, CleanFilesAndWarningsOnly) {
 // the rest, and --all lists every one. The exit status stays 1 (errors).
 TEST(E2eCheck, FileOutOfStepListsTheFirstProblemsAndCountsTheRest) {
   Scratch s("check-blank-first");
-  spit(s / "blank.dat", "\n" + slurp(example_path("short-form")));
+  spit(s / "blank.dat", "\n" + slurp(fixture_path("short-form")));
   const Outcome all = s.run("", "check --all blank.dat");
   EXPECT_EQ(all.status, 1);
   std::vector<std::string> lines;
@@ -105,7 +105,7 @@ TEST(E2eCheck, FileOutOfStepListsTheFirstProblemsAndCountsTheRest) {
 TEST(E2eCheck, FileOutOfStepSaysWhatTheLineWasReadAs) {
   struct Case {
     const char* name;
-    std::string sed;  // what is done to examples/full.dat
+    std::string sed;  // what is done to the full-form fixture
     std::vector<std::string> first;  // the first lines of the list
   };
   const std::string text = "the line holds text where numbers belong: a line may be missing above it (or one too "
@@ -126,7 +126,7 @@ TEST(E2eCheck, FileOutOfStepSaysWhatTheLineWasReadAs) {
   };
   for (const Case& c : cases) {
     Scratch s(std::string("check-step-") + c.name);
-    const std::string cmd = "sed '" + c.sed + "' '" + example_path("full-form") + "' > '" + (s / "d.dat").string() + "'";
+    const std::string cmd = "sed '" + c.sed + "' '" + fixture_path("full-form") + "' > '" + (s / "d.dat").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const Outcome o = s.run("", "check d.dat");
     EXPECT_EQ(o.status, 1) << c.name;

@@ -133,7 +133,7 @@ TEST(E2eRun, HugeReadingCountMeetsTheEndOfTheFileQuickly) {
 
 TEST(E2eBatch, SameReportAsTheDialogue) {
   Scratch s("batch");
-  std::filesystem::copy_file(example_path("full-form"), s / "ff.dat");
+  std::filesystem::copy_file(fixture_path("full-form"), s / "ff.dat");
   ASSERT_EQ(s.run("ff.dat\nd.out\n").status, 0);
   ASSERT_EQ(s.run("", "ff.dat b.out").status, 0);
   // Only the run header names the report file.
@@ -214,7 +214,7 @@ TEST(E2eRun, BlankLineBeforeTheHeaderIsAHeaderOfZeros) {
   // The blank line is a short-form header of zeros; the real header becomes
   // the first title line and the records after it are out of step.
   Scratch s("blankfirst");
-  spit(s / "b.dat", "\n" + slurp(example_path("full-form")));
+  spit(s / "b.dat", "\n" + slurp(fixture_path("full-form")));
   const Outcome o = s.run("", "b.dat b.out");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
@@ -227,7 +227,7 @@ TEST(E2eRun, BlankLineBeforeTheHeaderIsAHeaderOfZeros) {
 
 TEST(E2eRun, BadReadingFieldNamesTheReadingRecord) {
   Scratch s("badreading");
-  std::string data = slurp(example_path("calibrated-cell"));
+  std::string data = slurp(fixture_path("calibrated-cell"));
   const std::size_t at = data.find("  80.   3.  10.  30.");
   data.replace(at + 10, 5, "  1x.");
   spit(s / "s.dat", data);

@@ -15,7 +15,7 @@ using nlohmann::json;
 TEST(E2eInterpretation, ReportUnchangedByTheCriteria) {
   for (const std::string name : {"short-form", "full-form", "calibrated-cell"}) {
     Scratch s("interp-report-" + name);
-    std::filesystem::copy_file(example_path(name), s / (name + ".dat"));
+    std::filesystem::copy_file(fixture_path(name), s / (name + ".dat"));
     const Outcome o = s.run("", name + ".dat " + name + ".out --json r.json --criterion ratio --criterion strain=5 "
                                 "--criterion deviator --criterion strain=0.5");
     ASSERT_EQ(o.status, 0) << o.err;
@@ -25,7 +25,7 @@ TEST(E2eInterpretation, ReportUnchangedByTheCriteria) {
 
 TEST(E2eInterpretation, BlockHoldsEveryCriterionTestAndGroup) {
   Scratch s("interp-block");
-  std::filesystem::copy_file(example_path("short-form"), s / "short.dat");
+  std::filesystem::copy_file(fixture_path("short-form"), s / "short.dat");
   const Outcome o = s.run("", "short.dat short.out --json r.json --criterion ratio --criterion strain=5 --criterion ratio");
   ASSERT_EQ(o.status, 0) << o.err;
   const json doc = json::parse(slurp(s / "r.json"));
@@ -126,7 +126,7 @@ TEST(E2eEnvelope, CsvPointsGiveTheFitsAndTheJsonFile) {
 TEST(E2eEnvelope, JsonDocumentsOfEarlierRuns) {
   Scratch s("envelope-json");
   // Three effective-stress tests: the run's group of all tests is theirs.
-  std::filesystem::copy_file(example_path("full-form"), s / "short.dat");
+  std::filesystem::copy_file(fixture_path("full-form"), s / "short.dat");
   ASSERT_EQ(s.run("", "short.dat short.out --json r.json --criterion ratio").status, 0);
   const Outcome o = s.run("", "envelope r.json --criterion ratio --json fits.json");
   ASSERT_EQ(o.status, 0) << o.err;

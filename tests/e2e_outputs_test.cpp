@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // A folder as a user leaves it: the data file, a link and a hard link to it,
 // an old report, an old JSON document and a CSV folder holding tests.csv.
 void lay_out(const Scratch& s) {
-  fs::copy_file(example_path("short-form"), s / "f.dat");
+  fs::copy_file(fixture_path("short-form"), s / "f.dat");
   fs::create_symlink("f.dat", s / "l.dat");
   fs::create_hard_link(s / "f.dat", s / "h.dat");
   spit(s / "old.out", "OLD REPORT\r\n");
@@ -34,7 +34,7 @@ void lay_out(const Scratch& s) {
   fs::copy_file(s / "i.toml", s / "f.html");
   // A data file in the folder that a batch gives another file's tables.
   fs::create_directory(s / "f-csv");
-  fs::copy_file(example_path("short-form"), s / "f-csv/readings.csv");
+  fs::copy_file(fixture_path("short-form"), s / "f-csv/readings.csv");
 }
 
 struct Slip {
@@ -126,7 +126,7 @@ TEST(E2eOutputs, OverwriteReplacesEveryOutputAndLeavesNoTemporaryFile) {
   EXPECT_EQ(slurp(s / "old.out").rfind(" *** old.out", 0), 0u);
   EXPECT_EQ(slurp(s / "old.json").rfind("{\n", 0), 0u);
   EXPECT_EQ(slurp(s / "c/tests.csv").rfind("\xEF\xBB\xBFtest,", 0), 0u);
-  EXPECT_EQ(slurp(s / "f.dat"), slurp(example_path("short-form")));
+  EXPECT_EQ(slurp(s / "f.dat"), slurp(fixture_path("short-form")));
   for (const auto& [name, text] : snapshot(s.dir())) EXPECT_NE(fs::path(name).filename().string()[0], '.') << name;
 }
 
@@ -147,7 +147,7 @@ Outcome run_limited(const Scratch& s, const std::string& args) {
 TEST(E2eOutputs, FileSizeLimitLeavesTheOldReportWhole) {
   Scratch s("fsize");
   lay_out(s);
-  fs::copy_file(example_path("full-form"), s / "ff.dat");
+  fs::copy_file(fixture_path("full-form"), s / "ff.dat");
   const auto before = snapshot(s.dir());
   const Outcome o = run_limited(s, "ff.dat old.out --json old.json --overwrite");
   EXPECT_EQ(o.status, 1);
@@ -158,7 +158,7 @@ TEST(E2eOutputs, FileSizeLimitLeavesTheOldReportWhole) {
 TEST(E2eOutputs, DataErrorWithOverwriteStillReplacesTheReportWithTheReportSoFar) {
   Scratch s("partial");
   lay_out(s);
-  std::string data = slurp(example_path("full-form"));
+  std::string data = slurp(fixture_path("full-form"));
   data.resize(data.find("TEST 2 OF 3") + 20);
   spit(s / "cut.dat", data);
   const Outcome o = s.run("", "cut.dat old.out --overwrite");

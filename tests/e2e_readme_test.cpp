@@ -51,7 +51,7 @@ TEST(E2eReadme, EveryCommandRunsAsWritten) {
   }
   // What the commands say they make is there.
   for (const char* made :
-       {"full.out", "short.out", "short.json", "reports/index.csv", "reports/calcell.out", "cu.dat", "cu.html"}) {
+       {"uu.out", "cu.out", "cu.json", "reports/index.csv", "reports/special.out", "logger.dat", "logger.html"}) {
     EXPECT_TRUE(fs::exists(s / made)) << made;
   }
 }

@@ -1,5 +1,6 @@
-// Complete reports, byte for byte: the bundled examples (every data form, the
-// report forms 0, 7 and 9, both envelope passes) and a report of form 8.
+// Complete reports, byte for byte: the fixtures of every data form (the report
+// forms 0, 7 and 9, both envelope passes), a report of form 8, and the bundled
+// examples a laboratory runs first.
 #include <gtest/gtest.h>
 
 #include "e2e_support.hpp"
@@ -13,9 +14,7 @@ TEST_P(E2eReport, MatchesTheCheckedReport) {
   const std::string path = GetParam();
   const std::string name = path.substr(path.rfind('/') + 1);
   Scratch s("report-" + name);
-  std::filesystem::copy_file(
-      path.starts_with("examples/") ? example_path(name) : source_path(path + ".dat"),
-      s / (name + ".dat"));
+  std::filesystem::copy_file(source_path(path + ".dat"), s / (name + ".dat"));
   const Outcome o = s.run("", name + ".dat " + name + ".out");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
@@ -36,11 +35,14 @@ TEST_P(E2eReport, MatchesTheCheckedReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, E2eReport,
-                         ::testing::Values("examples/short-form", "examples/full-form",
-                                           "examples/calibrated-cell",
+                         ::testing::Values("tests/fixtures/short-form", "tests/fixtures/full-form",
+                                           "tests/fixtures/calibrated-cell",
                                            // report form 8, no gauge record, two blank
                                            // lines after the last test
-                                           "tests/fixtures/kprint8"),
+                                           "tests/fixtures/kprint8",
+                                           // consolidated-undrained, unconsolidated-undrained,
+                                           // special apparatus (drained)
+                                           "examples/cu", "examples/uu", "examples/special"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                            std::string n = p.param;
                            n = n.substr(n.rfind('/') + 1);
@@ -68,7 +70,7 @@ TEST_P(E2eCutFile, EndsWithTheEndOfFileMessageAndKeepsTheReport) {
   const Cut c = GetParam();
   const std::string name = c.example;
   Scratch s("cut-" + name + "-" + std::to_string(c.lines));
-  const std::string full = slurp(example_path(name));
+  const std::string full = slurp(fixture_path(name));
   std::size_t end = 0;
   for (int k = 0; k < c.lines; ++k) end = full.find('\n', end) + 1;
   spit(s / (name + ".dat"), full.substr(0, end));

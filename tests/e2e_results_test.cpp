@@ -69,7 +69,7 @@ class E2eResults : public ::testing::TestWithParam<const char*> {};
 TEST_P(E2eResults, JsonAndCsvAgreeWithTheReport) {
   const std::string name = GetParam();
   Scratch s("results-" + name);
-  std::filesystem::copy_file(example_path(name), s / (name + ".dat"));
+  std::filesystem::copy_file(fixture_path(name), s / (name + ".dat"));
   const Outcome o = s.run("", name + ".dat " + name + ".out --json r.json --csv csv");
   ASSERT_EQ(o.status, 0) << o.err;
   // The report is the one checked without the options.
@@ -181,7 +181,7 @@ const tinyxml2::XMLElement* with_id(const tinyxml2::XMLElement* e, const std::st
 TEST_P(E2eResults, PageSpecimenIsThatOfTheReportInWords) {
   const std::string name = GetParam();
   Scratch s("page-" + name);
-  std::filesystem::copy_file(example_path(name), s / (name + ".dat"));
+  std::filesystem::copy_file(fixture_path(name), s / (name + ".dat"));
   ASSERT_EQ(s.run("", name + ".dat " + name + ".out --json r.json --html page.html").status, 0);
   const json doc = json::parse(slurp(s / "r.json"));
   const std::string html = slurp(s / "page.html");
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, E2eResults,
 
 TEST(E2eResultsError, RunEndingErrorKeepsTheTestsBeforeIt) {
   Scratch s("results-error");
-  std::string data = slurp(example_path("full-form"));
+  std::string data = slurp(fixture_path("full-form"));
   data.resize(data.find("TEST 2 OF 3") + 20);  // the second test breaks off
   spit(s / "cut.dat", data);
   const Outcome o = s.run("", "cut.dat cut.out --json r.json");
@@ -284,7 +284,7 @@ namespace {
 
 TEST(E2ePictures, EverySvgAndTheHtmlPageAreWellFormed) {
   Scratch s("pictures");
-  std::filesystem::copy_file(example_path("full-form"), s / "f.dat");
+  std::filesystem::copy_file(fixture_path("full-form"), s / "f.dat");
   const Outcome o = s.run("", "f.dat f.out --plots plots --html page.html");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(slurp(s / "f.out").substr(slurp(s / "f.out").find("\r\n")),
@@ -317,7 +317,7 @@ TEST(E2ePictures, EverySvgAndTheHtmlPageAreWellFormed) {
 // its file during the run or, going to a device, kept in memory.
 TEST(E2ePictures, HtmlPageHoldsTheReportFromAFileAndFromADevice) {
   Scratch s("page-report");
-  std::filesystem::copy_file(example_path("short-form"), s / "s.dat");
+  std::filesystem::copy_file(fixture_path("short-form"), s / "s.dat");
   std::string expected = slurp(source_path("tests/expected/short-form.out"));
   std::erase(expected, '\r');
   expected = text::xml_text(expected.substr(expected.find('\n')));
@@ -392,7 +392,7 @@ TEST(E2eResultsSchema, DocumentsOfEveryExampleFollowTheSchema) {
   const nlohmann::json schema = nlohmann::json::parse(slurp(source_path("docs/results.schema.json")));
   for (const char* name : {"short-form", "full-form", "calibrated-cell"}) {
     Scratch s(std::string("schema-") + name);
-    std::filesystem::copy_file(example_path(name), s / "d.dat");
+    std::filesystem::copy_file(fixture_path(name), s / "d.dat");
     ASSERT_EQ(s.run("", "d.dat d.out --json r.json --criterion deviator --criterion ratio --criterion strain=20")
                   .status,
               0);

@@ -19,16 +19,10 @@ inline std::string source_path(const std::string& rel) {
   return std::string(VELMOR3_SOURCE_DIR) + "/" + rel;
 }
 
-// The bundled examples by the name their checked reports carry; the files
-// themselves have names that the dialogue's 12-character field can hold.
-//   example_path("short-form") -> ".../examples/short.dat"
-inline std::string example_path(const std::string& name) {
-  const std::string file = name == "short-form"  ? "short"
-                           : name == "full-form" ? "full"
-                           : name == "calibrated-cell" ? "calcell"
-                                                       : name;
-  return source_path("examples/" + file + ".dat");
-}
+// The data files the checked reports were made from, by the name of their
+// report: every data form and report form, kept as test fixtures.
+//   fixture_path("short-form") -> ".../tests/fixtures/short-form.dat"
+inline std::string fixture_path(const std::string& name) { return source_path("tests/fixtures/" + name + ".dat"); }
 
 inline std::string slurp(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -97,9 +91,9 @@ class Scratch {
   std::filesystem::path dir_;
 };
 
-// The short-form example with its first title line replaced by `bytes`.
+// The short-form fixture with its first title line replaced by `bytes`.
 inline std::string with_first_title(const std::string& bytes) {
-  std::string data = slurp(example_path("short-form"));
+  std::string data = slurp(fixture_path("short-form"));
   const std::size_t line3 = data.find('\n', data.find('\n') + 1) + 1;
   data.replace(line3, data.find('\n', line3) - line3, bytes);
   return data;

@@ -69,7 +69,7 @@ class E2eTitles : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(E2eTitles, EveryOutputHoldsTheDecodedTitleAndTheReportTheBytes) {
   const TitleCase& c = GetParam();
-  std::string data = slurp(example_path("short-form"));
+  std::string data = slurp(fixture_path("short-form"));
   const std::size_t line3 = data.find('\n', data.find('\n') + 1) + 1;
   data.replace(line3, data.find('\n', line3) - line3, c.bytes);
 
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Titles, E2eTitles, ::testing::ValuesIn(kCases),
 // '+'), are slips of the command line: nothing is written.
 TEST(E2eEncoding, NamesThatCannotBeTheFilesAreUsageErrors) {
   Scratch s("encoding-refused");
-  std::filesystem::copy_file(example_path("short-form"), s / "t.dat");
+  std::filesystem::copy_file(fixture_path("short-form"), s / "t.dat");
   const std::string not_ascii = "' cannot be that of a data file: its digits, letters and blanks are not those of ASCII";
   const std::pair<const char*, std::string> cases[] = {
       {"no-such-page", "velmor3: --encoding: unknown encoding 'no-such-page' (iconv -l lists the known names)"},

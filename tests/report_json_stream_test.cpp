@@ -55,12 +55,12 @@ TEST_P(JsonStream, SameBytesAsTheExpectedDocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, JsonStream,
-    ::testing::Values(StreamCase{"short", slurp(example_path("short-form")), {}},
-                      StreamCase{"full", slurp(example_path("full-form")), {}},
-                      StreamCase{"calcell", slurp(example_path("calibrated-cell")), {}},
+    ::testing::Values(StreamCase{"short", slurp(fixture_path("short-form")), {}},
+                      StreamCase{"full", slurp(fixture_path("full-form")), {}},
+                      StreamCase{"calcell", slurp(fixture_path("calibrated-cell")), {}},
                       StreamCase{"cp1252", with_first_title("PR\xDC" "FUNG 3 - TON, 20\xB0" "C \x81 \"q\"\t"), {}},
                       StreamCase{"faulty", slurp(source_path("tests/fixtures/faulty.dat")), {}},
-                      StreamCase{"criteria", slurp(example_path("full-form")),
+                      StreamCase{"criteria", slurp(fixture_path("full-form")),
                                  {"deviator", "ratio", "strain=5", "strain=0.5"}}),
     [](const ::testing::TestParamInfo<StreamCase>& p) { return std::string(p.param.name); });
 

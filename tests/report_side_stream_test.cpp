@@ -25,7 +25,7 @@ struct SideCase {
 
 // The second test breaks off: the outputs hold the first.
 std::string cut_short() {
-  std::string data = slurp(example_path("full-form"));
+  std::string data = slurp(fixture_path("full-form"));
   data.resize(data.find("TEST 2 OF 3") + 20);
   return data;
 }
@@ -54,12 +54,12 @@ TEST_P(SideStream, FilesHoldTheTextsMadeInMemory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, SideStream,
-    ::testing::Values(SideCase{"short", slurp(example_path("short-form")), {}},
-                      SideCase{"full", slurp(example_path("full-form")), {}},
-                      SideCase{"calcell", slurp(example_path("calibrated-cell")), {}},
+    ::testing::Values(SideCase{"short", slurp(fixture_path("short-form")), {}},
+                      SideCase{"full", slurp(fixture_path("full-form")), {}},
+                      SideCase{"calcell", slurp(fixture_path("calibrated-cell")), {}},
                       SideCase{"cp1252", with_first_title("PR\xDC" "FUNG 3 - TON, 20\xB0" "C \x81 <\"q\">\t"), {}},
                       SideCase{"cut", cut_short(), {}},
-                      SideCase{"criteria", slurp(example_path("full-form")),
+                      SideCase{"criteria", slurp(fixture_path("full-form")),
                                {"deviator", "ratio", "strain=5", "strain=0.5"}}),
     [](const ::testing::TestParamInfo<SideCase>& p) { return std::string(p.param.name); });
 

@@ -1,0 +1,139 @@
+// The bundled examples read as real tests: each series gives the strength a
+// laboratory expects of its soil and test type, its calibrations fit its
+// readings, and nothing in its report or results is NaN, infinite or too wide
+// for its field.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <regex>
+#include <sstream>
+
+#include "e2e_support.hpp"
+
+namespace velmor::e2e {
+namespace {
+
+using nlohmann::json;
+
+struct Range {
+  double lo, hi;
+  bool holds(double v) const { return v >= lo && v <= hi; }
+};
+
+std::ostream& operator<<(std::ostream& o, const Range& r) { return o << "[" << r.lo << ", " << r.hi << "]"; }
+
+struct Plausible {
+  const char* name;       // examples/<name>.dat
+  const char* test_type;  // as the results classify every test of the series
+  Range c_kpa;            // adopted cohesion: c′ of an effective-stress series, mean c_u of a total-stress one
+  Range phi_deg;          // the s′–t line with an intercept: φ′, or φ_u of a total-stress series
+  Range vol_strain_pct;   // every reading
+  Range vol_strain_end;   // the last reading, in %
+  Range A_f;              // at failure (total-stress tests have none)
+};
+
+// A value too wide for its field prints as a run of asterisks. The report's
+// own captions with asterisks (the run header, the time-to-failure line, the
+// specimen block, the note on the failure plane) are taken out first.
+bool overflowed(const std::string& line) {
+  static const std::regex captions(
+      R"(^ \*\*\* .* RUN ON .* \*\*\*\r?$|\*{8} +TIME TO FAILURE|CM\*\*\*DENSITY|^\*\*\* NOTE)");
+  return std::regex_replace(line, captions, "").find("***") != std::string::npos;
+}
+
+void PrintTo(const Plausible& p, std::ostream* os) { *os << p.name; }
+
+class E2eExamples : public ::testing::TestWithParam<Plausible> {};
+
+TEST_P(E2eExamples, ReadAsRealTests) {
+  const Plausible& c = GetParam();
+  const std::string file = std::string(c.name) + ".dat";
+  // The console dialogue takes a name of 12 characters; the README's first
+  // command types it.
+  EXPECT_LE(file.size(), 12u);
+  Scratch s(std::string("examples-") + c.name);
+  std::filesystem::copy_file(source_path("examples/" + file), s / file);
+  const Outcome o = s.run("", file + " r.out --json r.json --csv csv");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+
+  static const std::regex not_finite(R"(\b(nan|inf|infinity)\b)", std::regex::icase);
+  const std::string report = slurp(s / "r.out");
+  EXPECT_FALSE(std::regex_search(report, not_finite)) << c.name;
+  std::istringstream lines(report);
+  int n = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++n;
+    EXPECT_FALSE(overflowed(line)) << c.name << " report line " << n << ": " << line;
+  }
+  for (const auto& e : std::filesystem::recursive_directory_iterator(s / "csv")) {
+    EXPECT_FALSE(std::regex_search(slurp(e.path()), not_finite)) << e.path();
+  }
+
+  const json doc = json::parse(slurp(s / "r.json"));
+  EXPECT_TRUE(doc["complete"].get<bool>());
+  EXPECT_TRUE(doc["non_finite"].empty()) << doc["non_finite"].dump();
+  const json& tests = doc["interpretation"]["tests"];
+  ASSERT_EQ(tests.size(), 3u);
+  for (const json& t : tests) {
+    const int number = t["number"].get<int>();
+    EXPECT_EQ(t["test_type"], c.test_type) << "test " << number;
+    const json& f = t["failure"]["deviator"];
+    ASSERT_TRUE(f["q_kpa"].is_number()) << "test " << number;
+    const double q_f = f["q_kpa"].get<double>();
+    EXPECT_GT(q_f, 0) << "test " << number;
+    // The ring and the load cell are zeroed before the ram touches the top cap.
+    const double q_0 = t["series"]["q_kpa"][0].get<double>();
+    EXPECT_LT(std::fabs(q_0), 0.01 * q_f) << "test " << number << ": deviator " << q_0 << " kPa at the first reading";
+    // Failure before the end of the test: a peak, not the last reading.
+    EXPECT_LT(f["reading"].get<int>(), static_cast<int>(t["series"]["q_kpa"].size())) << "test " << number;
+    const json& ev = t["series"]["volumetric_strain_pct"];
+    for (const json& v : ev) {
+      EXPECT_TRUE(c.vol_strain_pct.holds(v.get<double>()))
+          << "test " << number << ": volumetric strain " << v << " % outside " << c.vol_strain_pct;
+    }
+    EXPECT_TRUE(c.vol_strain_end.holds(ev.back().get<double>()))
+        << "test " << number << ": volumetric strain " << ev.back() << " % at the end outside " << c.vol_strain_end;
+    if (std::string(c.test_type) == "UU") {
+      EXPECT_TRUE(f["A_f"].is_null()) << "test " << number;
+    } else {
+      EXPECT_TRUE(c.A_f.holds(f["A_f"].get<double>())) << "test " << number << ": A_f " << f["A_f"] << " outside " << c.A_f;
+    }
+  }
+
+  const json& set = doc["interpretation"]["envelopes"][0];
+  ASSERT_TRUE(set["adopted"].is_object()) << set.dump();
+  const double c_kpa = set["adopted"]["c_kpa"].get<double>();
+  EXPECT_TRUE(c.c_kpa.holds(c_kpa)) << "c " << c_kpa << " kPa outside " << c.c_kpa;
+  const json& line = set["fits"][0];
+  ASSERT_EQ(line["plane"], "s't");
+  ASSERT_FALSE(line["through_origin"].get<bool>());
+  const double phi = line["phi_deg"].get<double>();
+  EXPECT_TRUE(c.phi_deg.holds(phi)) << "phi " << phi << " deg outside " << c.phi_deg;
+  if (std::string(c.test_type) == "UU") {
+    // Undrained strength independent of the cell pressure: every c_u near the mean.
+    for (const json& t : tests) {
+      EXPECT_NEAR(t["failure"]["deviator"]["cu_kpa"].get<double>(), c_kpa, 0.1 * c_kpa) << "test " << t["number"];
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Series, E2eExamples,
+    ::testing::Values(
+        // A silty clay, normally to lightly overconsolidated: the pore pressure
+        // rises to failure; no volume change in an undrained test.
+        Plausible{"cu", "CU", {0, 30}, {20, 35}, {-0.01, 0.01}, {-0.01, 0.01}, {0.2, 1.0}},
+        // Saturated clay without drainage: the same strength at every cell pressure.
+        Plausible{"uu", "UU", {20, 100}, {-2, 2}, {-0.01, 0.01}, {-0.01, 0.01}, {0, 0}},
+        // Dense sand, drained, its volume measured by the water entering the
+        // cell: what the cell's calibrations leave is the specimen's contraction,
+        // then dilation of a few percent (not the cell's own expansion of tens of
+        // cm³); the pore pressure stays at the drainage head.
+        Plausible{"special", "CD", {0, 10}, {30, 42}, {-2, 5}, {1, 5}, {-0.02, 0.02}}),
+    [](const ::testing::TestParamInfo<Plausible>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace velmor::e2e
