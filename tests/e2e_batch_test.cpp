@@ -34,7 +34,7 @@ std::vector<std::string> lines_of(const std::string& text, const std::string& en
   return v;
 }
 
-// The archive: the three examples with a file that ends the run at a bad
+// The archive: the three fixtures with a file that ends the run at a bad
 // number in the middle, and a full-form file cut off inside its third test.
 void archive(const Scratch& s) {
   fs::copy_file(fixture_path("short-form"), s / "short.dat");
