@@ -201,7 +201,10 @@ const char* kStyle =
     ".titles { font-family: monospace; white-space: pre-wrap; }\n"
     "pre { font-size: 5.6pt; white-space: pre; overflow-x: auto; }\n"
     "@media print { body { margin: 0; max-width: none; } section { page-break-before: always; break-before: page; }"
-    " pre { overflow: visible; } }\n";
+    " pre { overflow: visible; }"
+    // The widest tables (a summary of many columns) stay within the 180 mm
+    // of an A4 page between its margins.
+    " th, td { font-size: 7.5pt; padding: 0.1em 0.25em; } }\n";
 
 // The printed page: A4, a running header of laboratory and report number,
 // "Page N of M" in the footer.
