@@ -388,11 +388,14 @@ void validate(const nlohmann::json& v, const nlohmann::json& schema, const nlohm
   }
 }
 
-TEST(E2eResultsSchema, DocumentsOfEveryExampleFollowTheSchema) {
+TEST(E2eResultsSchema, DocumentsOfEveryFixtureAndExampleFollowTheSchema) {
   const nlohmann::json schema = nlohmann::json::parse(slurp(source_path("docs/results.schema.json")));
-  for (const char* name : {"short-form", "full-form", "calibrated-cell"}) {
-    Scratch s(std::string("schema-") + name);
-    std::filesystem::copy_file(fixture_path(name), s / "d.dat");
+  for (const std::string path : {"tests/fixtures/short-form", "tests/fixtures/full-form",
+                                  "tests/fixtures/calibrated-cell", "examples/cu", "examples/uu",
+                                  "examples/special"}) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    Scratch s("schema-" + name);
+    std::filesystem::copy_file(source_path(path + ".dat"), s / "d.dat");
     ASSERT_EQ(s.run("", "d.dat d.out --json r.json --criterion deviator --criterion ratio --criterion strain=20")
                   .status,
               0);
