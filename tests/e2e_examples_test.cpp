@@ -135,5 +135,33 @@ INSTANTIATE_TEST_SUITE_P(
         Plausible{"special", "CD", {0, 10}, {30, 42}, {-2, 5}, {1, 5}, {-0.02, 0.02}}),
     [](const ::testing::TestParamInfo<Plausible>& p) { return std::string(p.param.name); });
 
+// A page of total-stress tests speaks of total stresses: no primes in the
+// headings of its tables, the planes s–t and p–q, c_u and φ_u adopted.
+TEST(E2eExamples, TotalStressPageCarriesNoPrimes) {
+  Scratch s("examples-uu-page");
+  std::filesystem::copy_file(source_path("examples/uu.dat"), s / "uu.dat");
+  const Outcome o = s.run("", "uu.dat r.out --html p.html");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string page = slurp(s / "p.html");
+  const std::string tables = page.substr(page.find("<h2>Summary"), page.find("<section") - page.find("<h2>Summary"));
+  for (const char* want : {"<th>\xCF\x83" "3</th>", "<th>\xCF\x83" "1</th>", "<th>s</th>",
+                           "<th>c<sub>u</sub> [kPa]</th>", "<th>\xCF\x86<sub>u</sub> [\xC2\xB0]</th>",
+                           "<th>c [kPa]</th>", "<th>\xCF\x83" "3 range [kPa]</th>", ">s\xE2\x80\x93t<",
+                           "in s\xE2\x80\x93t t = c cos \xCF\x86 + s sin \xCF\x86"}) {
+    EXPECT_NE(tables.find(want), std::string::npos) << want;
+  }
+  // Only the rule of the adopted result names the effective case.
+  std::string rest = tables;
+  const std::size_t rule = rest.find("<p>Effective stresses:");
+  rest.erase(rule, rest.find("</p>", rule) - rule);
+  EXPECT_EQ(rest.find("\xE2\x80\xB2"), std::string::npos) << rest.substr(rest.find("\xE2\x80\xB2") - 80, 160);
+  // The tests' own tables at failure too.
+  const std::size_t from = page.find("<section class=\"test\"");
+  const std::string test1 = page.substr(from, page.find("</section>", from) - from);
+  const std::size_t at = test1.find("<h3>At failure</h3>");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(test1.find("\xE2\x80\xB2", at), std::string::npos);
+}
+
 }  // namespace
 }  // namespace velmor::e2e

@@ -26,6 +26,16 @@ std::string esc(const std::string& s) { return text::xml_text(s); }
 
 std::string cell(double v, int d) { return std::isfinite(v) ? text::fixed(v, d) : "&#8211;"; }
 
+// A symbol with its prime where the stresses are effective: total stresses
+// carry none. Over rows of both bases the heading names both.
+//   symbol("\xCF\x83" "3", true, false) -> "σ3′"   symbol("s", false, true) -> "s"
+//   symbol("s", true, true)             -> "s′ or s"
+std::string symbol(const std::string& base, bool effective, bool total) {
+  const std::string primed = base + "\xE2\x80\xB2";
+  if (effective && total) return primed + " or " + base;
+  return total ? base : primed;
+}
+
 
 
 std::string opt(const std::optional<double>& v, int d) { return v ? cell(*v, d) : "&#8211;"; }
@@ -246,13 +256,18 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
   }
 
   // Summary of all tests at the first criterion.
+  bool any_effective = false, any_total = false;
+  for (const results::TestKind& k : e.kinds) {
+    (k.basis == results::StressBasis::total ? any_total : any_effective) = true;
+  }
   o += "<h2>Summary of the tests</h2>\n<p>Failure criterion: <strong>" +
        (e.criteria.empty() ? std::string(kDash) : criterion_words(e.criteria[0])) +
        "</strong>; stresses in kPa.</p>\n<table class=\"summary\">\n<tr><th>Test</th><th class=\"t\">Title</th><th>Set</th>"
        "<th class=\"t\">Type</th><th class=\"t\">Stresses</th>"
-       "<th>\xCF\x83" "3 [kPa]</th><th>Failure reading</th><th>Axial strain [%]</th><th>q [kPa]</th>"
-       "<th>\xCF\x83" "3\xE2\x80\xB2</th><th>\xCF\x83" "1\xE2\x80\xB2</th><th>s\xE2\x80\xB2</th><th>t</th>"
-       "<th>\xCE\x94u</th><th>A<sub>f</sub></th></tr>\n";
+       "<th>Cell pressure [kPa]</th><th>Failure reading</th><th>Axial strain [%]</th><th>q [kPa]</th>"
+       "<th>" + symbol("\xCF\x83" "3", any_effective, any_total) + "</th><th>" +
+       symbol("\xCF\x83" "1", any_effective, any_total) + "</th><th>" + symbol("s", any_effective, any_total) +
+       "</th><th>t</th><th>\xCE\x94u</th><th>A<sub>f</sub></th></tr>\n";
   for (std::size_t t = 0; t < e.tests.size(); ++t) {
     const auto& m = e.tests[t];
     const FailurePoint& f = e.failures[0][t];
@@ -272,12 +287,24 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
   o += "</table>\n";
 
   // The result the laboratory states for each group, then every fit.
+  bool groups_effective = false, groups_total = false;
+  for (const Evaluation::Group& g : e.groups) {
+    (g.basis == results::StressBasis::total ? groups_total : groups_effective) = true;
+  }
+  // c′ and φ′ of effective stresses; of total stresses c_u with φ_u (adopted)
+  // or the total c and φ of a fitted line.
+  auto strength_heading = [](const std::string& base, const std::string& undrained, bool eff, bool tot) {
+    const std::string primed = base + "\xE2\x80\xB2";
+    if (eff && tot) return primed + " or " + undrained;
+    return tot ? undrained : primed;
+  };
   o += "<h2>Adopted strength parameters</h2>\n<p>Effective stresses: the s\xE2\x80\xB2\xE2\x80\x93t line with an "
        "intercept through three tests or more, with c\xE2\x80\xB2 \xE2\x89\xA5 0 and \xCF\x86\xE2\x80\xB2 from 0 to "
        "50\xC2\xB0. Total stresses: the mean undrained shear strength c<sub>u</sub> = q<sub>f</sub>/2, "
        "\xCF\x86<sub>u</sub> = 0.</p>\n<table>\n<tr><th class=\"t\">Group</th><th class=\"t\">Stresses</th>"
-       "<th>c\xE2\x80\xB2 or c<sub>u</sub> [kPa]</th><th>\xCF\x86\xE2\x80\xB2 [\xC2\xB0]</th><th>n</th><th>R\xC2\xB2</th>"
-       "<th class=\"t\">Note</th></tr>\n";
+       "<th>" + strength_heading("c", "c<sub>u</sub>", groups_effective, groups_total) + " [kPa]</th><th>" +
+       strength_heading("\xCF\x86", "\xCF\x86<sub>u</sub>", groups_effective, groups_total) +
+       " [\xC2\xB0]</th><th>n</th><th>R\xC2\xB2</th><th class=\"t\">Note</th></tr>\n";
   for (const Evaluation::Group& g : e.groups) {
     if (g.criterion != 0) continue;
     o += "<tr><td class=\"t\">" + (g.data_set ? "set " + std::to_string(g.data_set) : std::string("all tests")) +
@@ -293,19 +320,25 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
   o += "</table>\n";
 
   // Strength parameters of every criterion, group and fit.
-  o += "<h2>Strength parameters</h2>\n<p>Least-squares lines through the failure points: in s\xE2\x80\xB2\xE2\x80\x93t "
-       "t = c\xE2\x80\xB2 cos \xCF\x86\xE2\x80\xB2 + s\xE2\x80\xB2 sin \xCF\x86\xE2\x80\xB2, in p\xE2\x80\xB2\xE2\x80\x93q "
-       "q = d + M p\xE2\x80\xB2; with an intercept or through the origin.</p>\n<table>\n"
+  o += "<h2>Strength parameters</h2>\n<p>Least-squares lines through the failure points: " +
+       std::string(groups_effective
+                       ? "in s\xE2\x80\xB2\xE2\x80\x93t t = c\xE2\x80\xB2 cos \xCF\x86\xE2\x80\xB2 + s\xE2\x80\xB2 sin "
+                         "\xCF\x86\xE2\x80\xB2, in p\xE2\x80\xB2\xE2\x80\x93q q = d + M p\xE2\x80\xB2"
+                       : "in s\xE2\x80\x93t t = c cos \xCF\x86 + s sin \xCF\x86, in p\xE2\x80\x93q q = d + M p") +
+       (groups_effective && groups_total ? " (total stresses without the primes)" : "") +
+       "; with an intercept or through the origin.</p>\n<table>\n"
        "<tr><th class=\"t\">Failure criterion</th><th class=\"t\">Group</th><th class=\"t\">Stresses</th>"
        "<th class=\"t\">Plane</th><th class=\"t\">Line</th>"
-       "<th>c\xE2\x80\xB2 [kPa]</th><th>\xCF\x86\xE2\x80\xB2 [\xC2\xB0]</th><th>M</th><th>n</th><th>R\xC2\xB2</th>"
-       "<th>\xCF\x83" "3\xE2\x80\xB2 range [kPa]</th><th class=\"t\">Note</th></tr>\n";
+       "<th>" + symbol("c", groups_effective, groups_total) + " [kPa]</th><th>" +
+       symbol("\xCF\x86", groups_effective, groups_total) + " [\xC2\xB0]</th><th>M</th><th>n</th><th>R\xC2\xB2</th><th>" +
+       symbol("\xCF\x83" "3", groups_effective, groups_total) + " range [kPa]</th><th class=\"t\">Note</th></tr>\n";
   for (const Evaluation::Group& g : e.groups) {
     for (const Fit& f : g.fits) {
       const bool st = f.plane == Fit::Plane::st;
       o += "<tr class=\"fit\"><td class=\"t\">" + criterion_words(e.criteria[g.criterion]) + "</td><td class=\"t\">" +
            (g.data_set ? "set " + std::to_string(g.data_set) : std::string("all tests")) + "</td><td class=\"t\">" +
-           results::basis_name(g.basis) + "</td><td class=\"t\">" + (st ? "s\xE2\x80\xB2\xE2\x80\x93t" : "p\xE2\x80\xB2\xE2\x80\x93q") + "</td><td class=\"t\">" +
+           results::basis_name(g.basis) + "</td><td class=\"t\">" + (g.basis == results::StressBasis::total ? (st ? "s\xE2\x80\x93t" : "p\xE2\x80\x93q")
+                                                   : (st ? "s\xE2\x80\xB2\xE2\x80\x93t" : "p\xE2\x80\xB2\xE2\x80\x93q")) + "</td><td class=\"t\">" +
            (f.through_origin ? "through the origin" : "with intercept") + "</td><td>" + opt(f.c_kpa, 1) + "</td><td>" +
            opt(f.phi_deg, 1) + "</td><td>" + (st ? std::string("&#8211;") : opt(f.M, 4)) + "</td><td>" +
            std::to_string(f.n) + "</td><td>" + opt(f.r2, 4) + "</td><td>" +
@@ -337,6 +370,8 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
   // A section per test.
   for (std::size_t t = 0; t < e.tests.size(); ++t) {
     const auto& m = e.tests[t];
+    const bool effective = e.kinds[t].basis == results::StressBasis::effective;
+    auto sym = [&](const std::string& base) { return symbol(base, effective, !effective); };
     o += "<section class=\"test\" id=\"test-" + std::to_string(t + 1) + "\">\n<h2>Test " + std::to_string(m.number) +
          " (data set " + std::to_string(m.data_set) + ")</h2>\n<p class=\"titles\">";
     for (const std::string& line : m.titles) o += esc(line) + "\n";
@@ -357,9 +392,9 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
     }
     o += "</table>\n" + conditions(m, e.failures[0][t]) +
          "<h3>At failure</h3>\n<table>\n<tr><th class=\"t\">Failure criterion</th><th>Reading</th>"
-         "<th>Axial strain [%]</th><th>Vol. strain [%]</th><th>q</th><th>\xCF\x83" "3\xE2\x80\xB2</th>"
-         "<th>\xCF\x83" "1\xE2\x80\xB2</th><th>p\xE2\x80\xB2</th><th>s\xE2\x80\xB2</th><th>t</th><th>u</th>"
-         "<th>\xCE\x94u</th><th>A<sub>f</sub></th><th>\xCF\x83" "1\xE2\x80\xB2/\xCF\x83" "3\xE2\x80\xB2</th>"
+         "<th>Axial strain [%]</th><th>Vol. strain [%]</th><th>q</th><th>" + sym("\xCF\x83" "3") + "</th><th>" +
+         sym("\xCF\x83" "1") + "</th><th>" + sym("p") + "</th><th>" + sym("s") + "</th><th>t</th><th>u</th>"
+         "<th>\xCE\x94u</th><th>A<sub>f</sub></th><th>" + sym("\xCF\x83" "1") + "/" + sym("\xCF\x83" "3") + "</th>"
          "<th class=\"t\">Remarks</th></tr>\n";
     for (std::size_t c = 0; c < e.criteria.size(); ++c) {
       const FailurePoint& f = e.failures[c][t];
