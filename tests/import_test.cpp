@@ -120,7 +120,7 @@ TEST(ImportSheet, TextKeepsItsLettersAndBadBytesAreRefused) {
   EXPECT_EQ(s.title, "Ton, schluffig (M\u00fcller) 'BH-3'");
   // A bare key holding a byte that is not UTF-8: refused, never read.
   try {
-    import::read_sheet("titlee8E112.50\xC3\x89\xC3\x898E\xC3" "888:8", "s.toml");
+    import::read_sheet("titlee8E112.50\xC3\x89\xC3\x89" "8E\xC3" "888:8", "s.toml");
     ADD_FAILURE() << "accepted";
   } catch (const ImportError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("s.toml:1: not a test sheet: ", 0), 0u) << e.what();
@@ -318,12 +318,21 @@ struct Known {
 // q = F / A, A = A_c (1 - eps_v) / (1 - eps_a), sigma3' = cell - u, at every
 // reading; the reduction must find the same peak.
 TEST(ImportRoundTrip, FailurePointIsTheStandardFormulas) {
-  const Known cases[] = {
-      {},                                                                 // undrained, isotropic consolidation
-      {.dh_c = -0.8, .cell = 400, .back = 200, .volume = true, .drained = true},  // drained, height measured
-      {.dv_c = 0, .cell = 150, .back = 0, .pore = false},                 // unconsolidated, no pore pressure
-      {.d_mm = 100, .h_mm = 200, .dv_c = -45, .cell = 900, .back = 500},  // a large specimen
-  };
+  Known drained, total, large;
+  drained.dh_c = -0.8;  // drained, height change measured
+  drained.cell = 400;
+  drained.back = 200;
+  drained.volume = drained.drained = true;
+  total.dv_c = 0;  // unconsolidated, no pore pressure
+  total.cell = 150;
+  total.back = 0;
+  total.pore = false;
+  large.d_mm = 100;  // a large specimen
+  large.h_mm = 200;
+  large.dv_c = -45;
+  large.cell = 900;
+  large.back = 500;
+  const Known cases[] = {Known{}, drained, total, large};  // the first undrained, isotropic consolidation
   e2e::Scratch scratch("import-round-trip");
   for (const Known& k : cases) {
     import::Sheet sheet;
@@ -434,7 +443,7 @@ TEST(ImportCommand, NeverWritesOverTheSheetOrAnExport) {
   e2e::spit(s / "s.toml", kSheet);
   e2e::spit(s / "t1.csv", kHead + "0,0,0,400\n1,0.1,0.05,400\n");
   const auto files = e2e::snapshot(s.dir());
-  for (const std::string& out : {"s.toml", "t1.csv", "./t1.csv"}) {
+  for (const std::string out : {"s.toml", "t1.csv", "./t1.csv"}) {
     const e2e::Outcome o = s.run("", "import s.toml -o " + out + " --overwrite");
     EXPECT_EQ(o.status, 2) << out;
     EXPECT_NE(o.err.find("would replace the"), std::string::npos) << o.err;
