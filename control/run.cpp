@@ -13,6 +13,7 @@
 #include "ags/writer.hpp"
 #include "control/driver.hpp"
 #include "control/files.hpp"
+#include "datafile/check.hpp"
 #include "output/interrupt.hpp"
 #include "core/errors.hpp"
 #include "core/guard.hpp"
@@ -115,6 +116,13 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
       // The report file would not take its bytes: nothing is written.
       if (file_sink && file_sink->write_failed()) return write_error();
       std::fputs(e.message().c_str(), err);
+      // A line of text where numbers belong: the file has gone out of step
+      // above it. The check says what the line was read as and what may be
+      // missing; the message and the report stay as they are.
+      const auto context = datafile::check_data(in_name, std::string(data.content())).context;
+      if (context.size() > 1) {
+        for (const std::string& line : context) std::fprintf(err, "%s\n", line.c_str());
+      }
       results.set_error(e.what());
       status = 1;
       reduced_all = false;

@@ -139,6 +139,22 @@ TEST(E2eCheck, FileOutOfStepSaysWhatTheLineWasReadAs) {
   }
 }
 
+// A run that stops where the file went out of step says the same after its
+// own message, which stays as it was.
+TEST(E2eCheck, RunOutOfStepAddsTheChecksContextAfterItsMessage) {
+  Scratch s("run-step");
+  const std::string cmd = "sed '15d' '" + fixture_path("full-form") + "' > '" + (s / "d.dat").string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const Outcome o = s.run("", "d.dat d.out");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err,
+            "velmor3: error (21): input conversion error, unit 5, file d.dat\n"
+            "  line 22, columns 1-4: \"FULL\" (APSIG3, full-form reading, field 1)\n"
+            "d.dat:22: read as test 1, reading 10 of the 10 declared by RNREAD on line 12\n"
+            "d.dat:22: the line holds text where numbers belong: a line may be missing above it (or one too many), "
+            "or RNREAD on line 12 may not be the number of reading lines\n");
+}
+
 TEST(E2eCheck, EndOfFileInsideARecordIsAnError) {
   Scratch s("check-eof");
   spit(s / "cut.dat",

@@ -219,7 +219,11 @@ TEST(E2eRun, BlankLineBeforeTheHeaderIsAHeaderOfZeros) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
             "velmor3: error (21): input conversion error, unit 5, file b.dat\n"
-            "  line 5, columns 1-8: \"CELL PRE\" (CELLPR, short-form specimen record, field 1)\n");
+            "  line 5, columns 1-8: \"CELL PRE\" (CELLPR, short-form specimen record, field 1)\n"
+            // The check's word on where the file went out of step, after the
+            // message, which stays as it was.
+            "b.dat:5: read as test 1, short-form specimen record\n"
+            "b.dat:5: the line holds text where numbers belong: a line may be missing above it (or one too many)\n");
   const std::string report = slurp(s / "b.out");
   EXPECT_NE(report.find("AREA= 0.000 CM2  PARREG= 0.\r\n"), std::string::npos);
   EXPECT_NE(report.find("\r\n      7.      0.    0.15"), std::string::npos);  // header echoed as a title
