@@ -9,6 +9,7 @@
 
 #include "model/fits.hpp"
 #include "model/points.hpp"
+#include "control/files.hpp"
 #include "output/plan.hpp"
 #include "writers/json.hpp"
 
@@ -39,25 +40,6 @@ void print_fits(std::FILE* out, const std::vector<results::Fit>& fits) {
   }
 }
 
-bool read_file(const std::string& name, std::string& text, std::FILE* err) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) {
-    std::fprintf(err, "velmor3 envelope: %s: is a folder, not a file\n", name.c_str());
-    return false;
-  }
-  errno = 0;
-  std::ifstream f(name, std::ios::binary);
-  const int why = errno;
-  std::ostringstream s;
-  if (f) s << f.rdbuf();
-  if (!f || f.bad()) {
-    std::fprintf(err, "velmor3 envelope: %s: cannot read file%s%s\n", name.c_str(), why != 0 ? ": " : "",
-                 why != 0 ? std::strerror(why) : "");
-    return false;
-  }
-  text = s.str();
-  return true;
-}
 
 }  // namespace
 
@@ -82,7 +64,7 @@ int run_envelope(const std::vector<std::string>& files, const std::string& json_
   std::vector<results::Point> points;
   for (const std::string& name : files) {
     std::string text;
-    if (!read_file(name, text, err)) return 1;
+    if (!read_input(name, "velmor3 envelope", "a file", "file", text, err)) return 1;
     try {
       const auto p = results::read_points(text, name, criterion);
       points.insert(points.end(), p.begin(), p.end());

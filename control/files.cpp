@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
+#include <fstream>
+#include <filesystem>
 
 #include "core/errors.hpp"
 
@@ -123,6 +126,27 @@ LineSource data_lines(const std::string& name) {
   read_rest(fd, name, content);
   ::close(fd);
   return LineSource(std::move(content), kDataUnit, name);
+}
+
+bool read_input(const std::string& name, const char* prefix, const char* kind, const char* what, std::string& text,
+                std::FILE* err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(name, ec)) {
+    std::fprintf(err, "%s: %s: is a folder, not %s\n", prefix, name.c_str(), kind);
+    return false;
+  }
+  errno = 0;
+  std::ifstream f(name, std::ios::binary);
+  const int why = errno;
+  std::ostringstream s;
+  if (f) s << f.rdbuf();
+  if (!f || f.bad()) {
+    std::fprintf(err, "%s: %s: cannot read %s%s%s\n", prefix, name.c_str(), what, why != 0 ? ": " : "",
+                 why != 0 ? std::strerror(why) : "");
+    return false;
+  }
+  text = s.str();
+  return true;
 }
 
 }  // namespace velmor::control

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 #include "notation/layout.hpp"
@@ -27,5 +28,13 @@ std::string read_data_file(const std::string& name);
 
 // The data file as the lines of a run.
 notation::LineSource data_lines(const std::string& name);
+
+// A whole input file of a command (a CSV table, a test sheet, a logger
+// export) into `text`; false after one line on `err` when it is a folder or
+// cannot be read, in the command's words:
+//   "<prefix>: NAME: is a folder, not <kind>"
+//   "<prefix>: NAME: cannot read <what>: <reason>"
+bool read_input(const std::string& name, const char* prefix, const char* kind, const char* what, std::string& text,
+                std::FILE* err);
 
 }  // namespace velmor::control

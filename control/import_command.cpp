@@ -9,37 +9,15 @@
 #include "import/compose.hpp"
 #include "import/export.hpp"
 #include "import/sheet.hpp"
+#include "control/files.hpp"
 #include "output/plan.hpp"
 
 namespace velmor::control {
-namespace {
-
-bool read_file(const std::string& name, const char* what, std::string& text, std::FILE* err) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) {
-    std::fprintf(err, "velmor3 import: %s: is a folder, not a %s\n", name.c_str(), what);
-    return false;
-  }
-  errno = 0;
-  std::ifstream f(name, std::ios::binary);
-  const int why = errno;
-  std::ostringstream s;
-  if (f) s << f.rdbuf();
-  if (!f || f.bad()) {
-    std::fprintf(err, "velmor3 import: %s: cannot read the %s%s%s\n", name.c_str(), what, why != 0 ? ": " : "",
-                 why != 0 ? std::strerror(why) : "");
-    return false;
-  }
-  text = s.str();
-  return true;
-}
-
-}  // namespace
 
 int run_import(const std::string& sheet_path, const std::string& data_file, bool overwrite, std::FILE* out,
                std::FILE* err) {
   std::string sheet_text;
-  if (!read_file(sheet_path, "test sheet", sheet_text, err)) return 1;
+  if (!read_input(sheet_path, "velmor3 import", "a test sheet", "the test sheet", sheet_text, err)) return 1;
   import::Sheet sheet;
   try {
     sheet = import::read_sheet(sheet_text, sheet_path);
@@ -74,7 +52,7 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
   std::size_t readings = 0;
   for (const std::string& name : names) {
     std::string bytes;
-    if (!read_file(name, "logger export", bytes, err)) return 1;
+    if (!read_input(name, "velmor3 import", "a logger export", "the logger export", bytes, err)) return 1;
     try {
       exports.push_back(import::read_export(bytes, name));
     } catch (const import::ImportError& e) {
