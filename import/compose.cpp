@@ -60,11 +60,9 @@ double as_read(double x, int w) {
 void title_line(TextSink& sink, const std::string& line) {
   std::string padded = line.substr(0, 80);
   padded.resize(80, ' ');
-  OutItem words[20] = {OutItem(0), OutItem(0), OutItem(0), OutItem(0), OutItem(0), OutItem(0), OutItem(0),
-                       OutItem(0), OutItem(0), OutItem(0), OutItem(0), OutItem(0), OutItem(0), OutItem(0),
-                       OutItem(0), OutItem(0), OutItem(0), OutItem(0), OutItem(0), OutItem(0)};
-  for (std::size_t k = 0; k < 20; ++k) words[k] = OutItem(std::string_view(padded).substr(4 * k, 4));
-  notation::write(sink, title_layout(), std::span<const OutItem>(words, 20));
+  std::vector<OutItem> words;
+  for (std::size_t k = 0; k < 20; ++k) words.emplace_back(std::string_view(padded).substr(4 * k, 4));
+  notation::write(sink, title_layout(), words);
 }
 
 std::string kpa_text(double x) {
