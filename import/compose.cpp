@@ -184,11 +184,9 @@ Composed compose(const Sheet& sheet, const std::vector<LoggerExport>& exports, c
                         {OutItem::entry(day), OutItem::entry(hour), OutItem::entry(minute), OutItem::entry(vol),
                          OutItem::entry(0), OutItem::entry(1), OutItem::entry(pp), OutItem::entry(sdial),
                          OutItem::entry(prdial), OutItem::entry(0), OutItem::entry(0), OutItem::entry(0)});
-      } catch (const std::range_error& x) {
+      } catch (const notation::EntryDoesNotFit& x) {
         // Which reading's quantity, as the export gave it.
-        std::string what = x.what();
-        const std::size_t at = what.rfind("(item ");
-        const unsigned long item = at == std::string::npos ? 0 : std::stoul(what.substr(at + 6));
+        const std::size_t item = x.item;
         char b[160];
         if (item <= 3) {
           std::snprintf(b, sizeof b, "the time, %.9g min after the first reading,", m);

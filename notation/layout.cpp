@@ -221,7 +221,7 @@ class Writer {
             char b[64];
             std::snprintf(b, sizeof b, "%.9g does not fit in a field of %d columns (item %zu)", it.entry_value(),
                           op.w, next_);
-            throw std::range_error(b);
+            throw EntryDoesNotFit(b, next_);
           }
           t.copy(field(op.w), t.size());
           break;

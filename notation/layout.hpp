@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,8 +120,15 @@ std::string edit_i(long long v, int w);
 //   entry_f(12.3456789, 8) -> " 12.3457"   entry_f(0.25, 4)      -> "0.25"
 //   entry_f(-0.123456, 4)  -> "-.12"       entry_f(1500, 8)      -> "   1500."
 //   entry_f(-0.0001, 4)    -> "  0."       entry_f(12345678, 8)  -> ""
-// A write that meets an entry that does not fit throws std::range_error.
+// A write that meets an entry that does not fit throws EntryDoesNotFit.
 std::string entry_f(double x, int w);
+
+// An entry too wide for its field; `item` is its place in the write (1-based).
+class EntryDoesNotFit : public std::range_error {
+ public:
+  EntryDoesNotFit(const std::string& what, std::size_t at) : std::range_error(what), item(at) {}
+  std::size_t item;
+};
 
 // ---------------------------------------------------------------- input
 
