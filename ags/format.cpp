@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/chars.hpp"
+
 namespace velmor::ags {
 namespace {
 
@@ -16,8 +18,7 @@ struct Decimal {
 
 Decimal shortest(float x) {
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+  const std::string_view s(buf, core::scientific_chars(x, buf));
   Decimal d;
   std::size_t i = 0;
   if (s[i] == '-') {

@@ -1,8 +1,9 @@
 #include "model/criteria.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "core/chars.hpp"
 
 namespace velmor::results {
 namespace {
@@ -69,7 +70,7 @@ std::optional<Criterion> parse_criterion(std::string_view name) {
   if (name.substr(0, prefix.size()) != prefix) return std::nullopt;
   const std::string_view x = name.substr(prefix.size());
   double v = 0;
-  const auto r = std::from_chars(x.data(), x.data() + x.size(), v);
+  const auto r = core::from_chars(x.data(), x.data() + x.size(), v);
   if (x.empty() || r.ec != std::errc() || r.ptr != x.data() + x.size() || !std::isfinite(v) || v < 0) {
     return std::nullopt;
   }

@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 
+#include "core/chars.hpp"
 #include "model/criteria.hpp"
 
 namespace velmor::results {
@@ -86,7 +86,7 @@ std::optional<double> number_of(const std::string& text) {
   const char* e = b + t.size();
   if (b != e && *b == '+') ++b;
   double v = 0;
-  const auto r = std::from_chars(b, e, v);
+  const auto r = core::from_chars(b, e, v);
   if (t.empty() || r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return std::nullopt;
   return v;
 }

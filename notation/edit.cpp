@@ -2,11 +2,12 @@
 //
 // Fw.d rounds the exact binary value of the single-precision number, never a
 // shortened decimal form of it, and rounds half-way cases away from zero.
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "core/chars.hpp"
 
 #include "notation/layout.hpp"
 #include "notation/layout_program.hpp"
@@ -222,9 +223,8 @@ std::string_view rounded_digits(float ax, int d, char (&small)[48]) {
   const int exact = k < 0 ? -k : 0;
   const int prec = exact > d + 1 ? exact : d + 1;
   big.resize(static_cast<std::size_t>(prec) + 64);
-  const auto res = std::to_chars(big.data(), big.data() + big.size(), static_cast<double>(ax),
-                                 std::chars_format::fixed, prec);
-  big.resize(static_cast<std::size_t>(res.ptr - big.data()));
+  const char* const end = core::fixed_chars(big.data(), big.data() + big.size(), static_cast<double>(ax), prec);
+  big.resize(static_cast<std::size_t>(end - big.data()));
   const std::size_t point = big.find('.');
   // Keep the integer digits and the first d decimals; the first dropped
   // decimal decides, and since the expansion is exact, 5 or more means at or
@@ -335,9 +335,9 @@ std::string entry_f(double x, int w) {
   const int room = cols - (x < 0 ? 1 : 0) - whole - 1 + 1;
   for (int d = room < most ? (room < 0 ? 0 : room) : most; d >= 0; --d) {
     char b[400];
-    const auto r = std::to_chars(b, b + sizeof b - 1, x, std::chars_format::fixed, d);
-    if (r.ec != std::errc()) return {};
-    std::string t(b, r.ptr);
+    const char* const end = core::fixed_chars(b, b + sizeof b - 1, x, d);
+    if (end == nullptr) return {};
+    std::string t(b, static_cast<std::size_t>(end - b));
     if (d == 0) t += '.';
     // Trailing zeros of the decimals say nothing.
     while (d > 0 && t.back() == '0') t.pop_back();

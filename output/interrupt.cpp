@@ -76,6 +76,11 @@ void remove_temp(const std::string& path) {
 }
 
 void handle_interrupts(std::FILE* err) {
+#if defined(__EMSCRIPTEN__)
+  // A page gets no signals: closing it ends everything, its files included.
+  (void)err;
+  return;
+#endif
   const sigset_t set = interrupts();
   if (sigisemptyset(&set) || pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
   std::thread([set, err] {

@@ -67,11 +67,20 @@ mode_t process_umask() {
 // (which fails on an existing name) and the temporary name removed.
 int place(const std::string& temp, const std::string& target, bool overwrite) {
   if (overwrite) return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+#if defined(__EMSCRIPTEN__)
+  // The page's files live in its own memory, where nothing else writes
+  // between the check and the rename, and which has neither a rename that
+  // refuses to replace nor hard links.
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) return EEXIST;
+  return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+#else
   if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
   if (::link(temp.c_str(), target.c_str()) != 0) return errno;
   remove_temp(temp);
   return 0;
+#endif
 }
 
 struct Staged {

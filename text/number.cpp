@@ -1,10 +1,10 @@
 #include "text/number.hpp"
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "core/chars.hpp"
 
 namespace velmor::text {
 namespace {
@@ -12,7 +12,7 @@ __extension__ using U128 = unsigned __int128;
 }
 
 std::size_t shortest(float x, char* buf) {
-  return static_cast<std::size_t>(std::to_chars(buf, buf + kNumberSize, x).ptr - buf);
+  return core::shortest_chars(x, buf);
 }
 
 std::string shortest(float x) {
@@ -28,7 +28,8 @@ std::size_t fixed(double v, int decimals, char* buf) {
   static constexpr std::uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
                                              1000000000};
   if (decimals >= 0 && decimals <= 9 && std::fabs(v) < 1e9) {
-    const auto bits = std::bit_cast<std::uint64_t>(v);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
     const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     // |v| = m 2^-k; a subnormal has no hidden bit.
@@ -63,8 +64,8 @@ std::size_t fixed(double v, int decimals, char* buf) {
   // The longest double in fixed notation: 309 digits, a sign, a point and
   // the decimals.
   char b[320 + 32];
-  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimals);
-  const std::size_t n = r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - b) : 0;
+  const char* const e = core::fixed_chars(b, b + sizeof b, v, decimals);
+  const std::size_t n = e != nullptr ? static_cast<std::size_t>(e - b) : 0;
   const std::size_t kept = n < 31 ? n : 31;
   std::memcpy(buf, b, kept);
   return kept;
