@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "batch/batch.hpp"
 #include "control/envelope_command.hpp"
 #include "control/import_command.hpp"
@@ -222,5 +224,10 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   // An interrupt removes the temporary files of the outputs being written.
   velmor::output::handle_interrupts(stderr);
+#if defined(__EMSCRIPTEN__)
+  // The page's memory file system starts with a umask that leaves new files
+  // unreadable (0777); a shell's usual one instead.
+  ::umask(022);
+#endif
   return velmor::guarded(stderr, "velmor3 stopped", [&] { return run(argc, argv); });
 }
