@@ -83,20 +83,21 @@
       .map((n) => ({ name: n, bytes: FS.readFile(`${folder}/${n}`) }));
   }
 
-  // The data file run as `velmor3 NAME BASE.out --json ... --html ...` in a
-  // folder of its own; the report header names the two files as there.
+  // The data file run as `velmor3 NAME BASE.out --json ../results/BASE.json
+  // ...` in the folder /work, as one would in a folder of one's own: the
+  // report header and the messages name the files as there.
   async function evaluate(file, info) {
     const name = safeName(file.name);
     const stem = name.replace(/\.[^.]*$/, "") || name;
     const base = name === `${stem}.out` ? `${stem}-results` : stem;
     const files = [[`/work/${name}`, new Uint8Array(await file.arrayBuffer())]];
-    const args = [name, `${base}.out`, "--json", `/results/${base}.json`, "--csv", "/results/csv",
-                  "--plots", "/results/plots", "--html", `/results/${base}.html`, "--criterion", criterion()];
+    const args = [name, `${base}.out`, "--json", `../results/${base}.json`, "--csv", "../results/csv",
+                  "--plots", "../results/plots", "--html", `../results/${base}.html`, "--criterion", criterion()];
     if ($("encoding").value) args.push("--encoding", $("encoding").value);
     if (info) {
-      const sheet = `/sheet/${safeName(info.name)}`;
-      files.push([sheet, new Uint8Array(await info.arrayBuffer())]);
-      args.push("--info", sheet, "--ags", `/results/${base}.ags`);
+      const sheet = safeName(info.name);
+      files.push([`/sheet/${sheet}`, new Uint8Array(await info.arrayBuffer())]);
+      args.push("--info", `../sheet/${sheet}`, "--ags", `../results/${base}.ags`);
     }
     const started = performance.now();
     const run = await commandLine(args, files);
@@ -195,9 +196,11 @@
   // ------------------------------------------------------------ the choices
 
   let chosen = [];
+  let generation = 0;  // a new choice while files are evaluated ends that evaluation
 
   async function evaluateAll() {
     if (chosen.length === 0 || compiled === null) return;
+    const mine = ++generation;
     for (const url of urls) URL.revokeObjectURL(url);
     urls = [];
     results = [];
@@ -210,7 +213,9 @@
     for (const [i, file] of chosen.entries()) {
       $("status").textContent = `Evaluating ${file.name} (${i + 1} of ${chosen.length})\u2026`;
       await new Promise((resolve) => setTimeout(resolve, 0));  // let the page show it
+      if (mine !== generation) return;
       const r = await evaluate(file, info);
+      if (mine !== generation) return;
       total += r.elapsed;
       results.push(r);
       const button = document.createElement("button");
