@@ -230,6 +230,7 @@
     $("status").textContent = `${results.length} file${results.length === 1 ? "" : "s"} evaluated in ` +
       `${(total / 1000).toFixed(2)} s` + (failed ? `, ${failed} with an error` : "") + ".";
     document.body.dataset.elapsedMs = String(Math.round(total));
+    document.body.dataset.evaluations = String(Number(document.body.dataset.evaluations || 0) + 1);
     document.body.dataset.state = "done";
   }
 

@@ -78,11 +78,16 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-async function choose(selector, files) {
-  await page.evaluate(() => { document.body.dataset.state = "waiting"; });
-  await (await page.$(selector)).uploadFile(...files);
-  await page.waitForFunction(() => document.body.dataset.state === "done", { timeout: 300000 });
+// A choice made on the page, and the evaluation that follows, to its end.
+async function evaluated(choice) {
+  const before = await page.evaluate(() => Number(document.body.dataset.evaluations || 0));
+  await choice();
+  await page.waitForFunction((n) => Number(document.body.dataset.evaluations || 0) > n &&
+                                    document.body.dataset.state === "done", { timeout: 300000 }, before);
 }
+
+// Files into a chooser (other files than it holds: the same ones are no change).
+const choose = async (selector, files) => evaluated(async () => (await page.$(selector)).uploadFile(...files));
 
 // What the page shows for the file now chosen in its list.
 function shown() {
@@ -154,15 +159,14 @@ test("the error file shows the command line's message and the report up to the e
 });
 
 test("the criterion chosen is the command line's --criterion", async () => {
-  await page.select("#criterion", "ratio");
   await choose("#data-file", [examples[0]]);
+  await evaluated(() => page.select("#criterion", "ratio"));
   assertSame(commandLine(examples[0], { criterion: "ratio" }), await shown(), "cu.dat, ratio");
-  await page.select("#criterion", "deviator");
+  await evaluated(() => page.select("#criterion", "deviator"));
 });
 
 test("a test report sheet adds the AGS4 file the command line writes", async () => {
-  await (await page.$("#info-file")).uploadFile(info);
-  await choose("#data-file", [examples[0]]);
+  await choose("#info-file", [info]);  // cu.dat, chosen above, is evaluated again
   const seen = await shown();
   const cli = commandLine(examples[0], { sheet: info });
   assertSame(cli, seen, "cu.dat with the sheet");
