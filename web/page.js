@@ -71,8 +71,13 @@
     return kind === "strain" ? `strain=${$("strain").value || "0"}` : kind;
   }
 
+  // A file's bytes where the instance keeps them (no copy: the instance is
+  // not used again).
   function readFile(FS, path) {
-    return FS.analyzePath(path).exists ? FS.readFile(path) : null;
+    const found = FS.analyzePath(path);
+    if (!found.exists) return null;
+    const node = found.object;
+    return node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0);
   }
 
   function folderFiles(FS, folder) {
@@ -80,7 +85,7 @@
     return FS.readdir(folder)
       .filter((n) => n !== "." && n !== "..")
       .sort()
-      .map((n) => ({ name: n, bytes: FS.readFile(`${folder}/${n}`) }));
+      .map((n) => ({ name: n, bytes: readFile(FS, `${folder}/${n}`) }));
   }
 
   // The data file run as `velmor3 NAME BASE.out --json ../results/BASE.json
@@ -133,14 +138,25 @@
     return new TextDecoder("windows-1252").decode(bytes);
   }
 
+  // A download link. Its file is handed to the browser when the link is
+  // first used (a large data set's outputs are hundreds of megabytes, most
+  // never downloaded); the click then downloads it.
   function link(bytes, name, type, id, label) {
     const a = document.createElement("a");
-    const url = URL.createObjectURL(new Blob([bytes], { type }));
-    urls.push(url);
-    a.href = url;
+    a.href = "#";
     a.download = name;
     a.textContent = label || name;
     if (id) a.id = id;
+    const prepare = () => {
+      if (a.dataset.ready) return;
+      const url = URL.createObjectURL(new Blob([bytes], { type }));
+      urls.push(url);
+      a.href = url;
+      a.dataset.ready = "1";
+    };
+    a.addEventListener("click", prepare);
+    a.addEventListener("focus", prepare);
+    a.addEventListener("pointerenter", prepare);
     return a;
   }
 
@@ -152,6 +168,7 @@
   }
 
   function show(index) {
+    const started = performance.now();
     const r = results[index];
     for (const [i, b] of [...$("files").children].entries()) b.classList.toggle("current", i === index);
     const error = $("error");
@@ -181,17 +198,17 @@
       downloads.append(group("Pictures", r.plots.map((f) => link(f.bytes, `${r.base}-${f.name}`, "image/svg+xml"))));
     }
 
+    // The test report from its download (no copy into a string of the
+    // page): in a frame that runs no script.
     const page = $("client-page");
-    page.hidden = !r.html;
-    page.srcdoc = r.html ? new TextDecoder().decode(r.html) : "";
+    const html = document.getElementById("download-html");
+    if (html) html.dispatchEvent(new Event("focus"));
+    page.hidden = !html;
+    page.src = html ? html.href : "about:blank";
     $("report").textContent = r.report ? decode(r.report, encoding).replace(/\r\n/g, "\n") : "";
     $("result").hidden = false;
+    document.body.dataset.shownMs = String(Math.round(performance.now() - started));
   }
-
-  $("client-page").addEventListener("load", (e) => {
-    const doc = e.target.contentDocument;
-    if (doc && doc.documentElement) e.target.style.height = `${doc.documentElement.scrollHeight + 20}px`;
-  });
 
   // ------------------------------------------------------------ the choices
 

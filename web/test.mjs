@@ -93,7 +93,16 @@ const choose = async (selector, files) => evaluated(async () => (await page.$(se
 function shown() {
   return page.evaluate(async () => {
     const el = (id) => document.getElementById(id);
-    const bytes = async (id) => (el(id) ? [...new Uint8Array(await (await fetch(el(id).href)).arrayBuffer())] : null);
+    // A download as a click makes it, the browser's own download held back.
+    const bytes = async (id) => {
+      const a = el(id);
+      if (!a) return null;
+      const hold = (e) => e.preventDefault();
+      a.addEventListener("click", hold);
+      a.click();
+      a.removeEventListener("click", hold);
+      return [...new Uint8Array(await (await fetch(a.href)).arrayBuffer())];
+    };
     return {
       report: el("report").textContent,
       error: el("error").hidden ? null : el("error").textContent,
@@ -101,7 +110,7 @@ function shown() {
       json: await bytes("download-json"),
       ags: await bytes("download-ags"),
       links: [...document.querySelectorAll("#downloads a")].map((a) => a.download),
-      pageTitle: el("client-page").contentDocument?.title ?? null,
+      pageShown: el("client-page").src === el("download-html")?.href,
     };
   });
 }
@@ -142,7 +151,7 @@ test("examples and an erroneous file, chosen together, give the command line's o
     const seen = await shown();
     const cli = commandLine(data);
     assertSame(cli, seen, basename(data));
-    if (cli.status === 0) assert.ok(seen.pageTitle.includes(basename(data)), `${basename(data)}: test report shown`);
+    if (cli.status === 0) assert.ok(seen.pageShown, `${basename(data)}: test report shown`);
   }
   const status = await page.$eval("#status", (e) => e.textContent);
   assert.match(status, /^4 files evaluated in [0-9.]+ s, 1 with an error\.$/);

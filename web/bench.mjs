@@ -1,0 +1,59 @@
+// The page's speed against the command line's on one data file: the median
+// of REPS runs of `velmor3 DATA REPORT` with the page's outputs (JSON, CSV,
+// pictures, HTML), whole process, wall time; and of REPS evaluations of the
+// same file in the page in headless Chromium (the program's run in the page,
+// and the wall time from the choice to the page showing every output).
+//
+//   node web/bench.mjs DATAFILE [REPS]
+import { spawnSync } from "node:child_process";
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { basename, join, resolve } from "node:path";
+import puppeteer from "puppeteer-core";
+
+const root = new URL("..", import.meta.url).pathname;
+const data = resolve(process.argv[2]);
+const reps = Number(process.argv[3] || 5);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const name = basename(data);
+const stem = name.replace(/\.[^.]*$/, "");
+
+const cli = [];
+for (let i = 0; i < reps; ++i) {
+  const dir = mkdtempSync(join(tmpdir(), "velmor3-bench-"));
+  mkdirSync(join(dir, "work"));
+  mkdirSync(join(dir, "results"));
+  copyFileSync(data, join(dir, "work", name));
+  const started = process.hrtime.bigint();
+  const run = spawnSync(join(root, "build/velmor3"),
+    [name, `${stem}.out`, "--json", `../results/${stem}.json`, "--csv", "../results/csv", "--plots", "../results/plots",
+     "--html", `../results/${stem}.html`, "--criterion", "deviator"], { cwd: join(dir, "work") });
+  cli.push(Number(process.hrtime.bigint() - started) / 1e6);
+  rmSync(dir, { recursive: true, force: true });
+  if (run.status !== 0) throw new Error(run.stderr.toString());
+}
+
+const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox"] });
+const page = await browser.newPage();
+await page.goto(`file://${join(root, "build-web/velmor3.html")}`);
+await page.waitForFunction(() => document.body.dataset.state === "ready", { timeout: 60000 });
+const inPage = [];
+const shown = [];
+for (let i = 0; i < reps; ++i) {
+  // Chosen anew each time: the file, then nothing, so that the same file is a change.
+  const input = await page.$("#data-file");
+  const before = await page.evaluate(() => Number(document.body.dataset.evaluations || 0));
+  const started = process.hrtime.bigint();
+  await input.uploadFile(data);
+  await page.waitForFunction((n) => Number(document.body.dataset.evaluations || 0) > n, { timeout: 600000, polling: 50 }, before);
+  shown.push(Number(process.hrtime.bigint() - started) / 1e6);
+  inPage.push(Number(await page.evaluate(() => document.body.dataset.elapsedMs)));
+  await page.evaluate(() => { document.getElementById("data-file").value = ""; });
+}
+await browser.close();
+
+const f = (ms) => `${(ms / 1000).toFixed(2)} s`;
+console.log(`${name}: median of ${reps}`);
+console.log(`  command line, whole process:          ${f(median(cli))}`);
+console.log(`  page, the program's run:              ${f(median(inPage))}  (${(median(inPage) / median(cli)).toFixed(2)} x)`);
+console.log(`  page, from the choice to every output: ${f(median(shown))}  (${(median(shown) / median(cli)).toFixed(2)} x)`);
