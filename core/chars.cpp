@@ -40,46 +40,37 @@ namespace {
 // (n ≥ 1, d1 ≠ 0 unless x is 0).
 struct Digits {
   bool negative = false;
-  char d[48] = {};
+  char d[12] = {};
   int n = 0;
   int point = 0;
 };
 
-// {fmt}'s shortest text ("1.5e-05", "0.001", "123456790") taken apart.
+// Dragonbox's shortest digits of x (what {fmt} itself writes with).
 Digits digits_of(float x) {
-  char text[32];
-  const auto end = fmt::format_to_n(text, sizeof text - 1, "{}", x).out;
   Digits r;
-  const char* p = text;
-  if (*p == '-') {
-    r.negative = true;
-    ++p;
-  }
-  int before_point = 0;
-  bool seen_point = false;
-  bool leading = true;
-  for (; p != end && *p != 'e'; ++p) {
-    if (*p == '.') {
-      seen_point = true;
-      continue;
-    }
-    if (leading && *p == '0') {
-      if (seen_point) --before_point;  // 0.001: the point moves right
-      continue;
-    }
-    leading = false;
-    if (r.n < static_cast<int>(sizeof r.d)) r.d[r.n++] = *p;
-    if (!seen_point) ++before_point;
-  }
-  int exponent = 0;
-  if (p != end) std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
-  while (r.n > 1 && r.d[r.n - 1] == '0') --r.n;  // 123456790: zeros only fill the place
-  if (r.n == 0) {  // zero
+  r.negative = std::signbit(x);
+  const float a = std::fabs(x);
+  if (a == 0) {
     r.d[r.n++] = '0';
     r.point = 1;
     return r;
   }
-  r.point = before_point + exponent;
+  const auto dec = fmt::detail::dragonbox::to_decimal(a);
+  std::uint32_t s = dec.significand;
+  int e = dec.exponent;
+  while (s % 10 == 0) {
+    s /= 10;
+    ++e;
+  }
+  char reversed[12];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + s % 10);
+    s /= 10;
+  } while (s != 0);
+  for (int i = 0; i < n; ++i) r.d[i] = reversed[n - 1 - i];
+  r.n = n;
+  r.point = n + e;  // x = s 10^e = 0.d1...dn 10^(n+e)
   return r;
 }
 
@@ -100,7 +91,12 @@ std::size_t scientific_of(const Digits& g, char* buf) {
     o += g.n - 1;
   }
   const int e = g.d[0] == '0' ? 0 : g.point - 1;
-  o += std::snprintf(o, 8, "e%c%02d", e < 0 ? '-' : '+', e < 0 ? -e : e);
+  const int ae = e < 0 ? -e : e;
+  *o++ = 'e';
+  *o++ = e < 0 ? '-' : '+';
+  if (ae >= 100) *o++ = static_cast<char>('0' + ae / 100);
+  *o++ = static_cast<char>('0' + ae / 10 % 10);
+  *o++ = static_cast<char>('0' + ae % 10);
   return static_cast<std::size_t>(o - buf);
 }
 
@@ -131,9 +127,9 @@ std::size_t shortest_chars(float x, char* buf) {
     // A whole number in fixed form is written with the float's exact
     // digits: of the texts of the same length, the one nearest the value.
     // It is below 10^15 here (longer is never shorter than scientific).
-    const double whole = std::fabs(static_cast<double>(x));
-    o += std::snprintf(o, kShortestSize, "%s%.0f", g.negative ? "-" : "", whole);
-    return static_cast<std::size_t>(o - buf);
+    const auto whole = static_cast<std::uint64_t>(std::fabs(static_cast<double>(x)));
+    if (g.negative) *o++ = '-';
+    return static_cast<std::size_t>(std::to_chars(o, buf + kShortestSize, whole).ptr - buf);
   }
   if (g.negative) *o++ = '-';
   if (g.point > 0) {
