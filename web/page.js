@@ -277,6 +277,7 @@
     () => {
       $("status").textContent = "Choose or drop a data file.";
       document.body.dataset.state = "ready";
+      evaluateAll();  // files chosen while the program was being prepared
     },
     (e) => {
       $("status").textContent = `The program could not be started in this browser: ${e}`;

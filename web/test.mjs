@@ -167,6 +167,16 @@ test("the error file shows the command line's message and the report up to the e
   assertSame(cli, seen, "faulty.dat");
 });
 
+test("a file dropped on the page is evaluated as one chosen", async () => {
+  const bytes = [...readFileSync(examples[1])];
+  await evaluated(() => page.evaluate((content) => {
+    const dropped = new DataTransfer();
+    dropped.items.add(new File([new Uint8Array(content)], "uu.dat"));
+    document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: dropped, bubbles: true }));
+  }, bytes));
+  assertSame(commandLine(examples[1]), await shown(), "uu.dat dropped");
+});
+
 test("the criterion chosen is the command line's --criterion", async () => {
   await choose("#data-file", [examples[0]]);
   await evaluated(() => page.select("#criterion", "ratio"));
