@@ -5,8 +5,10 @@
 #include "control/files.hpp"
 #include "inputs/export.hpp"
 #include "inputs/sheet.hpp"
+#include "model/evaluation.hpp"
 #include "output/plan.hpp"
 #include "standards/from_export.hpp"
+#include "standards/method.hpp"
 
 namespace velmor::control {
 
@@ -54,10 +56,10 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
   results::Results local;
   results::Results& results = kept != nullptr ? *kept : local;
   results.set_criteria(outputs.criteria);
-  results.set_typed(typed_kinds(outputs));
+  const std::map<int, results::TestKind> kinds = typed_kinds(outputs);
+  results.set_typed(kinds);
   results::Identification id = outputs.info ? identification(*outputs.info) : results::Identification{};
-  if (id.standard.empty()) id.standard = standards::kStatement;
-  results.set_identification(std::move(id));
+
   std::size_t readings = 0;
   for (std::size_t k = 0; k < names.size(); ++k) {
     const import::SheetTest& t = sheet.tests[k];
@@ -100,13 +102,31 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
         stages.consolidation = &consolidation;
         stages.consolidation_name = t.stages ? names[k] : consolidation_names[k];
       }
-      results.add_test(standards::test_from_export(sheet, static_cast<int>(k) + 1, e, names[k], stages));
+      // The report sheet's type, where it gives one, is the laboratory's
+      // last word on the kind; it must not contradict the test sheet's.
+      std::optional<results::KindStatement> from_report;
+      if (const auto typed = kinds.find(static_cast<int>(k) + 1); typed != kinds.end()) {
+        from_report = results::kind_of(results::TestModel{}, typed->second);
+        if (const auto own = standards::declared_kind(t, e); own && own->kind.type != typed->second.type) {
+          throw import::ImportError(sheet_path + ":" + std::to_string(t.type_line ? t.type_line : t.line) +
+                                    ": [[test]] " + std::to_string(k + 1) + " is declared " +
+                                    results::type_name(own->kind.type) + " here and " +
+                                    results::type_name(typed->second.type) + " in the report sheet " +
+                                    outputs.info_file);
+        }
+      }
+      results.add_test(
+          standards::test_from_export(sheet, static_cast<int>(k) + 1, e, names[k], stages, from_report));
     } catch (const import::ImportError& e) {
       std::fprintf(err, "%s: %s\n", kPrefix, e.what());
       return 1;
     }
   }
 
+  // The method names the standard followed and what the evaluation took
+  // from others, once the kinds are known.
+  id.standard = standards::method_statement(results.tests(), id.standard);
+  results.set_identification(std::move(id));
   if (!review_tests(results, outputs, true, err)) return 1;
   output::Plan plan = run_outputs(sheet_path, "", "", results, outputs);
   if (!outputs.ags_file.empty() && outputs.info) {

@@ -1,6 +1,8 @@
 #include "control/import_command.hpp"
 
 #include <cerrno>
+#include <cmath>
+#include <utility>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,18 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
   } catch (const import::ImportError& e) {
     std::fprintf(err, "velmor3 import: %s\n", e.what());
     return 1;
+  }
+  for (std::size_t k = 0; k < sheet.tests.size(); ++k) {
+    const import::SheetTest& t = sheet.tests[k];
+    // The data file's specimen record has no blank for a value not measured.
+    for (const auto& [key, value] : {std::pair{"mass_g", t.mass_g}, std::pair{"water_content_pct", t.water_content_pct},
+                                     std::pair{"particle_density_mg_m3", t.particle_density_mg_m3}}) {
+      if (std::isnan(value)) {
+        std::fprintf(err, "velmor3 import: %s:%d: [[test]] %zu: %s is required by the data file (velmor3 evaluate "
+                     "leaves out what depends on it)\n", sheet_path.c_str(), t.line, k + 1, key);
+        return 1;
+      }
+    }
   }
   // The data file takes the consolidation from the sheet's values: a
   // measured one would be lost in it.

@@ -44,7 +44,8 @@ inline void model_from_bytes(FuzzedDataProvider& in, velmor::results::Results& r
     m.report_form = "kPa table";
     m.KPRINT = any_float(in);
     m.cell_pressure_kpa = any_float(in);
-    m.pore_pressures = in.ConsumeBool();
+    m.pore_pressures = m.pore_measured = in.ConsumeBool();
+    m.volume_measured = in.ConsumeBool();
     const bool timed = in.ConsumeBool();
     const int n = in.ConsumeIntegralInRange<int>(0, 12);
     m.reading_count = n;

@@ -5,6 +5,7 @@
 
 #include "inputs/export.hpp"
 #include "inputs/toml_sheet.hpp"
+#include "model/kind.hpp"
 
 namespace velmor::import {
 namespace {
@@ -27,10 +28,10 @@ constexpr Key kTestKeys[] = {
     {"title", Kind::text, false},
     {"diameter_mm", Kind::number, true},
     {"height_mm", Kind::number, true},
-    {"mass_g", Kind::number, true},
-    {"water_content_pct", Kind::number, true},
+    {"mass_g", Kind::number, false},
+    {"water_content_pct", Kind::number, false},
     {"final_water_content_pct", Kind::number, false},
-    {"particle_density_mg_m3", Kind::number, true},
+    {"particle_density_mg_m3", Kind::number, false},
     {"cell_pressure_kpa", Kind::number, true},
     {"back_pressure_kpa", Kind::number, true},
     {"consolidation_volume_change_cm3", Kind::number, false},
@@ -39,6 +40,7 @@ constexpr Key kTestKeys[] = {
     {"membrane_modulus_kpa", Kind::number, false},
     {"side_drains", Kind::text, false},
     {"drainage", Kind::text, false},
+    {"type", Kind::text, false},
 };
 
 // The sheet's values; every text of it ends up in the data file.
@@ -189,6 +191,16 @@ Sheet read_sheet(std::string_view raw, const std::string& name) {
           if (!st.readings.empty()) r.fail(n->source(), at + "readings and shear name the same export: give one");
           if (s.empty()) r.fail(n->source(), path + " is empty: name the logger's export of this test");
           st.readings = s;
+        } else if (k == "type") {
+          if (!results::test_type_of_code(s)) {
+            r.fail(n->source(), path + " is \"" + s + "\": write a test type of the AGS4 dictionary (CIUC, CIDC, "
+                                "CAUC, CADC, CK0UC, UU...) or CU, CD or UU");
+          }
+          if (s.size() > 1 && (s.back() == 'E' || s.substr(s.size() - 2) == "EM")) {
+            r.fail(n->source(), path + " is \"" + s + "\": extension tests are not evaluated yet");
+          }
+          st.type = s;
+          st.type_line = static_cast<int>(n->source().begin.line);
         } else if (k == "title") {
           check_title(r, *n, path, s);
           st.title = s;
@@ -241,6 +253,14 @@ Sheet read_sheet(std::string_view raw, const std::string& name) {
       }
     }
     if (st.readings.empty()) r.fail(t.source(), at + "readings is required (or shear): the logger's export of shearing");
+    // The shearing's drainage said twice must agree.
+    if (!st.type.empty() && st.drainage != Drainage::automatic) {
+      const bool drained_type = results::test_type_of_code(st.type) == results::TestType::CD;
+      if (drained_type != (st.drainage == Drainage::drained)) {
+        r.fail(t.get("drainage")->source(), at + "drainage = \"" + (drained_type ? "undrained" : "drained") +
+                                                "\" contradicts type = \"" + st.type + "\"");
+      }
+    }
     if (st.stages && (!st.saturation.empty() || !st.consolidation.empty())) {
       r.fail(t.get("stages")->source(), at + "stages names the stages of the one export readings; the stages' own "
                                              "exports (saturation, consolidation) go without it");

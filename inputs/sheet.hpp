@@ -3,6 +3,7 @@
 // where the logger's export of its shearing stage lies, as TOML.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,9 +21,10 @@ class ImportError : public std::runtime_error {
 
 enum class SideDrains { none, filter_paper };
 
-// How the specimen was sheared; `automatic`: drained when the export records
-// a volume change and no pore pressure, else undrained. The sheet's
-// `drainage` names either this or the drainage boundary (Boundary).
+// How the specimen was sheared, where the sheet's `drainage` says it
+// ("undrained", "drained"); `automatic`: not said (the `type`, else the
+// readings, tell). `drainage` otherwise names the boundary of consolidation
+// (Boundary).
 enum class Drainage { automatic, undrained, drained };
 
 // Where the pore water leaves the specimen while it consolidates: through
@@ -37,6 +39,8 @@ struct StageNumbers {
   int saturation = 0, consolidation = 0, shear = 0;
 };
 
+inline constexpr double kNotGiven = std::numeric_limits<double>::quiet_NaN();
+
 // One [[test]] table. Lengths in mm, masses in g, pressures in kPa.
 struct SheetTest {
   int line = 0;          // of its [[test]] header in the sheet
@@ -47,15 +51,22 @@ struct SheetTest {
   std::optional<StageNumbers> stages;
   Boundary boundary = Boundary::unknown;
   std::string title;     // empty: not given
-  double diameter_mm = 0, height_mm = 0, mass_g = 0, water_content_pct = 0;
+  double diameter_mm = 0, height_mm = 0;
+  // Not given: NaN, and every quantity that depends on them is left out
+  // (densities, void ratio, saturation), never computed from an invented value.
+  double mass_g = kNotGiven, water_content_pct = kNotGiven, particle_density_mg_m3 = kNotGiven;
   std::optional<double> final_water_content_pct;
-  double particle_density_mg_m3 = 0, cell_pressure_kpa = 0, back_pressure_kpa = 0;
+  double cell_pressure_kpa = 0, back_pressure_kpa = 0;
   double consolidation_volume_change_cm3 = 0;  // negative for a decrease
   // Negative for a decrease; not given: not measured.
   std::optional<double> consolidation_height_change_mm;
   std::optional<double> membrane_thickness_mm, membrane_modulus_kpa;
   SideDrains side_drains = SideDrains::none;
   Drainage drainage = Drainage::automatic;
+  // The test's kind as the laboratory declared it: a code of the AGS4
+  // dictionary (CIUC, CIDC, CAUC, UU...) or CU, CD, UU; empty: not given.
+  std::string type;
+  int type_line = 0;
 };
 
 // One entry of the sheet's [channels] table: a heading of the export as

@@ -1,5 +1,6 @@
 #include "model/criteria.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -35,15 +36,19 @@ FailurePoint at(const TestModel& m, int i, double f) {
   p.s_eff_kpa = (p.sigma1_eff_kpa + p.sigma3_eff_kpa) / 2;
   p.t_kpa = p.q_kpa / 2;
   p.p_eff_kpa = (p.sigma1_eff_kpa + 2 * p.sigma3_eff_kpa) / 3;
-  p.du_kpa = p.u_kpa - s.u_kpa.front();
+  // Δu from the first reading of shearing: the pore pressure that shearing
+  // made, not what the set-up before it left.
+  const Shearing sh = shearing(m, i, f);
+  p.du_kpa = p.u_kpa - s.u_kpa[static_cast<std::size_t>(std::max(1, sh.first_reading) - 1)];
   p.A_f = quotient(p.du_kpa, p.q_kpa);
   p.ratio = p.sigma3_eff_kpa > 0 ? p.sigma1_eff_kpa / p.sigma3_eff_kpa : kNaN;
   if (!(p.sigma3_eff_kpa > 0)) p.flags.push_back(kSigma3NotPositive);
-  if (!m.pore_pressures) {
+  if (!m.pore_measured) {
     // No pore pressure was read: u and its change are not known (the
-    // reduction carries zeros), and there is no A_f.
+    // reduction carries zeros, a drained test the back pressure), and there
+    // is no A_f.
     p.u_kpa = p.du_kpa = p.A_f = kNaN;
-    p.cu_kpa = p.q_kpa / 2;
+    if (!m.pore_pressures) p.cu_kpa = p.q_kpa / 2;
     p.flags.push_back(kNoPorePressure);
   }
   if (p.q_kpa > 0) {
@@ -65,7 +70,6 @@ FailurePoint at(const TestModel& m, int i, double f) {
       break;
     }
   }
-  const Shearing sh = shearing(m, i, f);
   p.shear_start_reading = sh.first_reading;
   p.time_to_failure_h = sh.time_to_failure_h;
   p.rate_of_strain_pct_h = sh.rate_pct_h;

@@ -1,8 +1,11 @@
 #include "model/evaluation.hpp"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <limits>
+
+#include "text/number.hpp"
 
 namespace velmor::results {
 
@@ -29,32 +32,106 @@ std::map<int, std::vector<Point>> set_points(std::span<const TestModel> tests,
   return by_set;
 }
 
-const char* basis_name(StressBasis b) { return b == StressBasis::total ? "total" : "effective"; }
+namespace {
 
-const char* type_name(TestType t) {
-  switch (t) {
-    case TestType::UU: return "UU";
-    case TestType::CD: return "CD";
-    default: return "CU";
+// A figure in the words of a flag or a kind.
+std::string fig(double x, int decimals) { return text::fixed(x, decimals); }
+
+// The largest |ε_v| from the first reading of shearing to failure, %.
+double volume_change_while_shearing(const TestModel& m, const FailurePoint& p) {
+  const Series& s = m.series;
+  const int first = std::max(1, p.shear_start_reading);
+  const int last = p.reading > 0 ? p.reading : s.size();
+  const double v0 = s.volumetric_strain_pct.empty() ? 0 : s.volumetric_strain_pct[static_cast<std::size_t>(first - 1)];
+  double most = 0;
+  for (int k = first; k <= last && k <= s.size(); ++k) {
+    const double dv = std::fabs(s.volumetric_strain_pct[static_cast<std::size_t>(k - 1)] - v0);
+    if (dv > most) most = dv;
   }
+  return most;
 }
 
-TestKind classify(const TestModel& test, const FailurePoint& p, const std::optional<TestKind>& typed) {
-  if (typed) return *typed;
-  if (!test.pore_pressures) return {StressBasis::total, TestType::UU};
-  const bool drained = p.defined && std::isfinite(p.du_kpa) && std::isfinite(p.q_kpa) &&
-                       std::fabs(p.du_kpa) <= 0.02 * std::fabs(p.q_kpa);
-  return {StressBasis::effective, drained ? TestType::CD : TestType::CU};
+// |Δu_f| within the share of q_f that drainage allows.
+bool pore_pressure_held(const FailurePoint& p) {
+  return std::isfinite(p.du_kpa) && std::isfinite(p.q_kpa) && std::fabs(p.du_kpa) <= kDrainedPoreShare * std::fabs(p.q_kpa);
 }
 
-std::optional<TestType> test_type_of_code(std::string_view code) {
-  if (code == "UNC" || code.substr(0, 2) == "UU") return TestType::UU;
-  if (code.empty() || code[0] != 'C') return std::nullopt;
-  // CD, CDM; CIDC, CADE...: the drainage letter after C or after CI / CA.
-  const std::size_t at = code.size() > 1 && (code[1] == 'I' || code[1] == 'A') ? 2 : 1;
-  if (at < code.size() && code[at] == 'D') return TestType::CD;
-  if (at < code.size() && code[at] == 'U') return TestType::CU;
-  return std::nullopt;
+}  // namespace
+
+KindStatement infer_kind(const TestModel& test) {
+  const FailurePoint p = failure_point(test, *parse_criterion("deviator"));
+  const std::string lead = "kind inferred from the readings: ";
+  const double dv = p.defined && test.volume_measured ? volume_change_while_shearing(test, p) : 0;
+  const bool volume_changed = dv >= kVolumeChangedPct;
+  if (volume_changed && (!test.pore_measured || pore_pressure_held(p))) {
+    return {{StressBasis::effective, TestType::CD}, false,
+            lead + "the volume changed by " + fig(dv, 2) + " % while shearing and " +
+                (test.pore_measured ? "the pore pressure stayed within " + fig(std::fabs(p.du_kpa), 1) +
+                                          " kPa of its value at the start of shearing"
+                                    : "no pore pressure was measured") +
+                ": drained (CD)"};
+  }
+  if (!test.pore_pressures) {
+    return {{StressBasis::total, TestType::UU}, false,
+            lead + "no pore pressure recorded and " +
+                (test.volume_measured ? "no volume change" : "no volume measured") +
+                " while shearing: total stresses (UU)"};
+  }
+  if (volume_changed) {
+    return {{StressBasis::effective, TestType::CU}, false,
+            lead + "the pore pressure changed by " + fig(p.du_kpa, 1) + " kPa, more than " +
+                fig(kDrainedPoreShare * 100, 0) + " % of q at failure: undrained (CU), though the volume changed"};
+  }
+  return {{StressBasis::effective, TestType::CU}, false,
+          lead + "no volume change recorded while shearing: undrained (CU)"};
+}
+
+KindStatement kind_of(const TestModel& test, const std::optional<TestKind>& typed) {
+  if (typed) {
+    return {*typed, true, std::string("declared in the report sheet: ") + type_name(typed->type) + ", " +
+                              basis_name(typed->basis) + " stresses"};
+  }
+  if (test.kind) return *test.kind;
+  return infer_kind(test);
+}
+
+std::vector<TestFlag> test_flags(const TestModel& m, const TestKind& kind, const FailurePoint& p) {
+  std::vector<TestFlag> out;
+  if (p.defined && kind.type == TestType::CD && m.pore_measured && std::isfinite(p.du_kpa) && !pore_pressure_held(p)) {
+    out.push_back({kDrainedButPorePressureChanged,
+                   "drained, but the pore pressure changed by " + fig(p.du_kpa, 1) + " kPa while shearing (" +
+                       fig(std::fabs(p.du_kpa / p.q_kpa) * 100, 0) + " % of q at failure, more than " +
+                       fig(kDrainedPoreShare * 100, 0) + " %)",
+                   false});
+  }
+  if (p.defined && kind.type != TestType::CD && m.volume_measured) {
+    const double dv = volume_change_while_shearing(m, p);
+    if (dv >= kVolumeChangedPct) {
+      out.push_back({kUndrainedButVolumeChanged,
+                     "undrained, but the volume changed by " + fig(dv, 2) + " % while shearing", false});
+    }
+  }
+  if (const auto& sat = m.stages.saturation; sat && sat->B_final && *sat->B_final < kBRequired) {
+    out.push_back({kBBelow, "B " + fig(*sat->B_final, 2) + " at the end of saturation, below " + fig(kBRequired, 2),
+                   true});
+  }
+  if (const auto& c = m.stages.consolidation) {
+    if (c->dissipation_pct && *c->dissipation_pct < kDissipationRequiredPct) {
+      out.push_back({kConsolidationIncomplete,
+                     "consolidation incomplete: " + fig(*c->dissipation_pct, 0) +
+                         " % of the excess pore pressure dissipated at its last reading, below " +
+                         fig(kDissipationRequiredPct, 0) + " %",
+                     true});
+    }
+    if (c->sigma_eff_end_kpa > c->sigma_eff_start_kpa && c->volume_change_cm3_total >= 0.01) {
+      out.push_back({kVolumeIncreasedInConsolidation,
+                     "the volume grew by " + fig(c->volume_change_cm3_total, 2) +
+                         " cm3 in consolidation while the effective stress rose: the sign of the volume channel is "
+                         "likely wrong",
+                     true});
+    }
+  }
+  return out;
 }
 
 namespace {
@@ -115,8 +192,10 @@ Evaluation evaluate(std::span<const TestModel> tests, const std::vector<std::str
   for (const TestModel& t : tests) e.at_report_failure.push_back(failure_point(t, deviator));
   for (std::size_t t = 0; t < tests.size(); ++t) {
     const auto given = typed.find(tests[t].number);
-    e.kinds.push_back(classify(tests[t], e.at_report_failure[t],
-                               given == typed.end() ? std::nullopt : std::optional<TestKind>(given->second)));
+    e.kind_statements.push_back(
+        kind_of(tests[t], given == typed.end() ? std::nullopt : std::optional<TestKind>(given->second)));
+    e.kinds.push_back(e.kind_statements.back().kind);
+    e.flags.push_back(test_flags(tests[t], e.kinds.back(), e.at_report_failure[t]));
   }
   // Skempton's A_f = du / q at failure is the pore pressure that undrained
   // shear makes: a drained test holds u at the back pressure and a
@@ -126,7 +205,11 @@ Evaluation evaluate(std::span<const TestModel> tests, const std::vector<std::str
     if (!p.defined) return;
     const TestKind& k = e.kinds[t];
     if (k.basis == StressBasis::total || k.type == TestType::CD) p.A_f = std::numeric_limits<double>::quiet_NaN();
-    if (k.basis == StressBasis::total) p.cu_kpa = p.q_kpa / 2;
+    if (k.basis == StressBasis::total) {
+      p.cu_kpa = p.q_kpa / 2;
+    } else {
+      p.cu_kpa.reset();
+    }
   };
   for (std::size_t t = 0; t < tests.size(); ++t) settle(e.at_report_failure[t], t);
   e.failures.resize(e.criteria.size());

@@ -12,6 +12,7 @@
 
 #include "model/criteria.hpp"
 #include "model/fits.hpp"
+#include "model/kind.hpp"
 #include "model/model.hpp"
 #include "model/review.hpp"
 
@@ -27,33 +28,45 @@ std::vector<Criterion> criteria_from(const std::vector<std::string>& names);
 std::map<int, std::vector<Point>> set_points(std::span<const TestModel> tests,
                                              const std::vector<FailurePoint>& failures);
 
-// How a test's strength is read. Effective stresses need the pore pressure:
-// a test that read none (every u exactly 0) is a total-stress test.
-enum class StressBasis { effective, total };
-// Unconsolidated undrained, consolidated undrained, consolidated drained.
-enum class TestType { UU, CU, CD };
-const char* basis_name(StressBasis b);  // "effective", "total"
-const char* type_name(TestType t);      // "UU", "CU", "CD"
+// The kind of a test read from its readings, where nothing is declared: the
+// one rule for both ways in.
+//   - drained (CD) only where the volume changed while shearing (|ε_v| of
+//     kVolumeChangedPct or more at a reading from the first of shearing to
+//     failure) and the pore pressure stayed where it stood at the start of
+//     shearing (|Δu_f| at most kDrainedPoreShare of q_f; without a pore
+//     transducer the drainage is taken to hold it at the back pressure);
+//   - otherwise, without a pore pressure recorded, total stresses (UU);
+//   - otherwise undrained (CU): never drained for a test that recorded no
+//     volume change while shearing.
+//   ε_v 1.2 %, u 300 -> 301 kPa at q_f 300 kPa     -> CD
+//   ε_v 0, u 300 -> 303 kPa at q_f 300 kPa         -> CU
+//   ε_v 1.2 %, u 300 -> 550 kPa at q_f 300 kPa     -> CU (and flagged)
+//   ε_v 0, no pore pressure                        -> UU, total stresses
+inline constexpr double kVolumeChangedPct = 0.1;
+inline constexpr double kDrainedPoreShare = 0.05;
+KindStatement infer_kind(const TestModel& test);
 
-struct TestKind {
-  StressBasis basis = StressBasis::effective;
-  TestType type = TestType::CU;
+// The kind of a test: the report sheet's declaration (`typed`), else the one
+// its way in settled (TestModel::kind), else infer_kind.
+KindStatement kind_of(const TestModel& test, const std::optional<TestKind>& typed);
+
+// Test-level flags: what the readings contradict or what falls short of the
+// standards, each with its words for the page.
+inline constexpr const char* kDrainedButPorePressureChanged = "drained_but_pore_pressure_changed";
+inline constexpr const char* kUndrainedButVolumeChanged = "undrained_but_volume_changed";
+inline constexpr const char* kConsolidationIncomplete = "consolidation_incomplete";
+inline constexpr const char* kVolumeIncreasedInConsolidation = "volume_increased_in_consolidation";
+inline constexpr const char* kBBelow = "B_below_0.95";
+struct TestFlag {
+  std::string code;   // one of the above
+  std::string words;  // "B 0.94 at the end of saturation, below 0.95"
+  // The flag concerns the stages before shearing (B, consolidation): it
+  // shows beside the adopted result of the tests it belongs to.
+  bool stage = false;
 };
+// The flags of one test of kind `kind` with its failure point `at_failure`.
+std::vector<TestFlag> test_flags(const TestModel& test, const TestKind& kind, const FailurePoint& at_failure);
 
-// The kind of a test from its readings: total and UU without pore
-// pressures; with them CD when the pore pressure at the report's failure
-// reading lies within 2 % of the deviator stress there of its value at the
-// start of shear (drainage held it at the back pressure), else CU. A kind
-// given by the laboratory (`typed`) replaces both.
-//   no pore pressure                          -> total, UU
-//   u 50 -> 51 kPa at q = 300 kPa (0.3 %)      -> effective, CD
-//   u 50 -> 110 kPa at q = 300 kPa            -> effective, CU
-TestKind classify(const TestModel& test, const FailurePoint& at_failure, const std::optional<TestKind>& typed);
-
-// A laboratory's test type, as the codes of the AGS4 dictionary give it:
-// UNC, UU, UUM, UUP -> UU; a drained code (CD, CDM, CIDC, CADC...) -> CD;
-// the other consolidated ones (CU, CIUC, CAUC...) -> CU; nullopt otherwise.
-std::optional<TestType> test_type_of_code(std::string_view code);
 
 // The one result a laboratory states for a group of tests, and why there is
 // none when there is not.
@@ -84,6 +97,8 @@ struct Evaluation {
   // whatever criteria were chosen: the row of a table of many tests.
   std::vector<FailurePoint> at_report_failure;
   std::vector<TestKind> kinds;  // of each test
+  std::vector<KindStatement> kind_statements;  // the same, declared or inferred, with its words
+  std::vector<std::vector<TestFlag>> flags;    // of each test
   // The laboratory's review, by test number: a chosen failure reading is the
   // failure point at every criterion; an excluded test keeps its points but
   // leaves every envelope and the adopted result.

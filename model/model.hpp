@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/kind.hpp"
 #include "model/stage_record.hpp"
 
 namespace velmor::results {
@@ -113,6 +114,19 @@ struct TestModel {
   // such a test is taken as undrained without measurement, its effective
   // stresses are its total stresses and it reports c_u = q/2.
   bool pore_pressures = false;
+  // A transducer read the pore pressure. A drained test without one carries
+  // the back pressure as its u (pore_pressures true, pore_measured false):
+  // its effective stresses stand, its u and Δu were never measured.
+  bool pore_measured = false;
+  // A burette, a volume channel or a cell-volume reading measured the
+  // specimen's volume while shearing; without one its volumetric strain is
+  // 0 or a correction, not a measurement, and says nothing of drainage.
+  bool volume_measured = false;
+  // The kind as the way in settled it: the test sheet's declaration, or the
+  // readings by infer_kind (model/evaluation.hpp) where the kind decides the
+  // evaluation itself (the area of a drained test). Empty: the evaluation
+  // settles it from the report sheet's declaration or the readings.
+  std::optional<KindStatement> kind;
   int IFAIL = 0;                 // the report's failure reading as it printed it
   int failure_reading = 0;       // the same when it is a reading of the test, else 0
   std::optional<int> ultimate_reading;  // IULT, of report form 9 only

@@ -11,6 +11,12 @@
 
 namespace velmor::results {
 
+// BS 1377-8:1990 (5.4 and 6.2) and ISO 17892-9 ask a B value of 0.95 at
+// least before consolidation, and 95 % dissipation of the excess pore
+// pressure at the end of consolidation.
+inline constexpr double kBRequired = 0.95;
+inline constexpr double kDissipationRequiredPct = 95;
+
 // One B check: an increment of cell pressure with the back pressure held,
 // the pore pressure read at the end of the hold before it and of its own.
 //   cell 300 -> 350 kPa, u 280.0 -> 328.5 kPa: B = 48.5 / 50 = 0.97
@@ -50,6 +56,13 @@ struct ConsolidationStage {
   double sigma_eff_start_kpa = 0, sigma_eff_end_kpa = 0;
   double volume_change_cm3_total = 0;   // ΔV of the whole stage
   std::optional<double> height_change_mm;  // from the axial displacement, where the export has it
+  // The share of the excess pore pressure dissipated at the last reading:
+  // 100 (u_max − u_end) / (u_max − u_back), u_max the highest pore pressure
+  // of the stage (just after the cell pressure was raised), u_back the back
+  // pressure at the end; empty without a pore-pressure channel. 100 where
+  // the excess never exceeded 1 kPa.
+  //   u 300 -> 380 (peak) -> 302 kPa, back 300: 97.5 %
+  std::optional<double> dissipation_pct;
   std::optional<RootTimeLine> line;
   std::optional<double> t100_min, cv_m2_per_year, mv_m2_per_MN;
   std::string no_t100;  // why there is no t100 (the readings do not allow the construction)

@@ -242,12 +242,17 @@ TestModel test_model(const TestState& S, const ReadingTable& R, int data_set,
   // (PPKPA), so that the model agrees with what the report printed. The
   // report's VOLSTN is the volume's increase; the model's volumetric strain
   // is positive in compression, as the standards give it (0 − x: no -0).
+  // The specimen's volume is measured where the readings carry a burette
+  // (or the special apparatus's cell water) and the volume option reads it:
+  // free-format readings carry none (their KVOL is a start time), and
+  // KVOL 1 takes none.
+  m.volume_measured = S.KSPEC != 0 || (S.KDATA != 2 && S.KVOL != 1);
   for (int I = 1; I <= n; ++I) {
     const double s = R.EFFKPA.at(I), t = R.DEVKPA.at(I);
     push_reading(m.series, R.AXSTRN.at(I), 0.0 - R.VOLSTN.at(I), s - t, 2 * t, R.PPKPA.at(I),
                  si * (R.CMSIG1.at(I) - R.CMSIG3.at(I)), si * R.CFSIG1.at(I));
     z.time_min.push_back(R.DURATN.at(I));
-    if (R.PP.at(I) != 0) m.pore_pressures = true;
+    if (R.PP.at(I) != 0) m.pore_pressures = m.pore_measured = true;
   }
   return m;
 }

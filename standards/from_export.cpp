@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/evaluation.hpp"
 #include "standards/formulas.hpp"
 #include "standards/stages.hpp"
 #include "text/number.hpp"
@@ -38,31 +39,43 @@ const char* drainage_words(import::Boundary b) {
 
 }  // namespace
 
-const char* const kStatement =
-    "Logger readings evaluated in SI units by the formulas of the triaxial standards: specimen area as a right "
-    "cylinder, membrane correction after ASTM D4767 and filter-paper side-drain correction after BS 1377-8 where "
-    "applied, failure "
-    "criteria and strength parameters after ISO 17892-9, BS 1377-8 and ASTM D4767 and D7181.";
 
-bool drained(const import::SheetTest& t, const import::LoggerExport& e) {
-  if (t.drainage != import::Drainage::automatic) return t.drainage == import::Drainage::drained;
-  return e.volume_cm3.has_value() && !e.pore_kpa.has_value();
+std::optional<results::KindStatement> declared_kind(const import::SheetTest& t, const import::LoggerExport& e) {
+  // Without a pore transducer an undrained test gives total stresses only;
+  // a drained one its effective stresses with the back pressure as u.
+  const bool pore = e.pore_kpa.has_value();
+  if (!t.type.empty()) {
+    const results::TestType type = *results::test_type_of_code(t.type);
+    const bool total = type == results::TestType::UU || (type == results::TestType::CU && !pore);
+    return results::KindStatement{{total ? results::StressBasis::total : results::StressBasis::effective, type},
+                                  true, "declared: type = \"" + t.type + "\" in the test sheet"};
+  }
+  if (t.drainage == import::Drainage::drained) {
+    return results::KindStatement{{results::StressBasis::effective, results::TestType::CD}, true,
+                                  "declared: drainage = \"drained\" in the test sheet"};
+  }
+  if (t.drainage == import::Drainage::undrained) {
+    return results::KindStatement{
+        pore ? results::TestKind{results::StressBasis::effective, results::TestType::CU}
+             : results::TestKind{results::StressBasis::total, results::TestType::UU},
+        true, "declared: drainage = \"undrained\" in the test sheet"};
+  }
+  return std::nullopt;
 }
 
 results::TestModel test_from_export(const import::Sheet& sheet, int number, const import::LoggerExport& e,
-                                    const std::string& name, const StageExports& stages) {
+                                    const std::string& name, const StageExports& stages,
+                                    const std::optional<results::KindStatement>& declared_elsewhere) {
   const import::SheetTest& t = sheet.tests[static_cast<std::size_t>(number - 1)];
-  const bool is_drained = drained(t, e);
+  const std::optional<results::KindStatement> declared = declared_elsewhere ? declared_elsewhere : declared_kind(t, e);
   const std::size_t n = e.time_min.size();
   results::TestModel m;
   m.number = number;
-  m.titles = {t.title.empty() ? "Test " + std::to_string(number) : t.title, sheet.title,
-              "Cell pressure " + kpa_text(e.cell_kpa[0]) + " kPa, back pressure " + kpa_text(e.back_kpa[0]) +
-                  " kPa; " + (is_drained ? "drained" : "undrained") + " shearing, logger export"};
   m.data_form = results::kLoggerExport;
   m.report_form = "none";
   m.cell_pressure_kpa = e.cell_kpa[0];
-  m.pore_pressures = e.pore_kpa.has_value() || is_drained;
+  m.pore_measured = e.pore_kpa.has_value();
+  m.volume_measured = e.volume_cm3.has_value();
 
   const std::optional<Drainage> drainage = drainage_of(t.boundary);
   if (stages.saturation) m.stages.saturation = saturation(*stages.saturation);
@@ -116,7 +129,9 @@ results::TestModel test_from_export(const import::Sheet& sheet, int number, cons
   if (t.final_water_content_pct) {
     sp.final_water_content_pct = *t.final_water_content_pct;
     sp.water_content_change_pct =
-        t.water_content_pct > 0 ? (*t.final_water_content_pct - t.water_content_pct) / t.water_content_pct * 100 : 0;
+        t.water_content_pct > 0 || std::isnan(t.water_content_pct)
+            ? (*t.final_water_content_pct - t.water_content_pct) / t.water_content_pct * 100
+            : 0;
   }
 
   const bool membrane = t.membrane_thickness_mm.value_or(0) > 0;
@@ -131,36 +146,56 @@ results::TestModel test_from_export(const import::Sheet& sheet, int number, cons
     k.drains_load_kn_m = kFilterPaperKnPerM;
   }
 
-  results::Series& s = m.series;
-  s.reserve(n);
-  const double s0 = e.displacement_mm[0];
-  const double v0 = e.volume_cm3 ? (*e.volume_cm3)[0] : 0;
-  double q_max = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double eps_a = axial_strain(e.displacement_mm[i] - s0, c.height_mm);
-    const double eps_v = e.volume_cm3 ? volumetric_strain((*e.volume_cm3)[i] - v0, c.volume_cm3) : 0;
-    if (!(eps_a < 1) || !(eps_v < 1)) {
-      throw import::ImportError(name + ":" + std::to_string(e.line[i]) + ": the " +
-                                (eps_a < 1 ? "volume change" : "axial displacement") +
-                                " leaves no specimen: the strain is 100 % or more of the specimen at the start of "
-                                "shearing");
+  // The readings of shearing, with the area of a drained or an undrained
+  // specimen.
+  auto shear = [&](bool is_drained) {
+    m.series = results::Series{};
+    m.pore_pressures = m.pore_measured || is_drained;
+    results::Series& s = m.series;
+    s.reserve(n);
+    const double s0 = e.displacement_mm[0];
+    const double v0 = e.volume_cm3 ? (*e.volume_cm3)[0] : 0;
+    double q_max = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double eps_a = axial_strain(e.displacement_mm[i] - s0, c.height_mm);
+      const double eps_v = e.volume_cm3 ? volumetric_strain((*e.volume_cm3)[i] - v0, c.volume_cm3) : 0;
+      if (!(eps_a < 1) || !(eps_v < 1)) {
+        throw import::ImportError(name + ":" + std::to_string(e.line[i]) + ": the " +
+                                  (eps_a < 1 ? "volume change" : "axial displacement") +
+                                  " leaves no specimen: the strain is 100 % or more of the specimen at the start of "
+                                  "shearing");
+      }
+      const double area = is_drained ? area_drained(c.area_mm2, eps_a, eps_v) : area_undrained(c.area_mm2, eps_a);
+      const double dq_m =
+          membrane ? membrane_kpa(*t.membrane_modulus_kpa, *t.membrane_thickness_mm, eps_a, c.diameter_mm) : 0;
+      const double dq_d = drains ? drains_kpa(kPi * c.diameter_mm / 2, area, eps_a) : 0;
+      const double q = deviator_kpa(e.load_kn[i], area) - dq_m - dq_d;
+      // The pore pressure as measured; drained without a transducer, the
+      // back pressure that drainage held; undrained without one, none
+      // (total stresses).
+      const double u = e.pore_kpa ? (*e.pore_kpa)[i] : is_drained ? e.back_kpa[i] : 0;
+      results::push_reading(s, eps_a * 100, eps_v * 100, e.cell_kpa[i] - u, q, u, dq_m, dq_d);
+      s.time_min.push_back(e.time_min[i] - e.time_min[0]);
+      if (i == 0 || q > q_max) {
+        q_max = q;
+        m.failure_reading = static_cast<int>(i) + 1;
+      }
     }
-    const double area = is_drained ? area_drained(c.area_mm2, eps_a, eps_v) : area_undrained(c.area_mm2, eps_a);
-    const double dq_m = membrane ? membrane_kpa(*t.membrane_modulus_kpa, *t.membrane_thickness_mm, eps_a, c.diameter_mm)
-                                 : 0;
-    const double dq_d = drains ? drains_kpa(kPi * c.diameter_mm / 2, area, eps_a) : 0;
-    const double q = deviator_kpa(e.load_kn[i], area) - dq_m - dq_d;
-    // The pore pressure as measured; drained without a transducer, the back
-    // pressure that drainage held; undrained without one, none (total
-    // stresses).
-    const double u = e.pore_kpa ? (*e.pore_kpa)[i] : is_drained ? e.back_kpa[i] : 0;
-    results::push_reading(s, eps_a * 100, eps_v * 100, e.cell_kpa[i] - u, q, u, dq_m, dq_d);
-    s.time_min.push_back(e.time_min[i] - e.time_min[0]);
-    if (i == 0 || q > q_max) {
-      q_max = q;
-      m.failure_reading = static_cast<int>(i) + 1;
-    }
+  };
+  // The kind decides the area: as declared, else by the one rule on the
+  // readings taken as undrained first (a drained test is then evaluated
+  // again with its own area).
+  shear(declared && declared->kind.type == results::TestType::CD);
+  m.kind = declared ? *declared : results::infer_kind(m);
+  if (!declared && m.kind->kind.type == results::TestType::CD) {
+    shear(true);
+    if (const results::KindStatement again = results::infer_kind(m); again.kind == m.kind->kind) m.kind = again;
   }
+  const bool is_drained = m.kind->kind.type == results::TestType::CD;
+  m.titles = {t.title.empty() ? "Test " + std::to_string(number) : t.title, sheet.title,
+              "Cell pressure " + kpa_text(e.cell_kpa[0]) + " kPa, back pressure " + kpa_text(e.back_kpa[0]) +
+                  " kPa; " + (is_drained ? "drained" : "undrained") + " shearing, logger export"};
+  const results::Series& s = m.series;
   m.IFAIL = m.failure_reading;
   if (m.stages.consolidation && m.failure_reading > 0) {
     rate_from_t100(*m.stages.consolidation, drainage, is_drained,

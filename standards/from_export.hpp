@@ -5,6 +5,7 @@
 // reading columns) stays empty; every output reads the engineering view.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "inputs/export.hpp"
@@ -13,18 +14,19 @@
 
 namespace velmor::standards {
 
-// What the evaluation follows, for the test report's "test method" when the
-// laboratory's sheet names no standard.
-extern const char* const kStatement;
 
-// Undrained or drained as the sheet says; without a word from it, drained
-// when the export records a volume change and no pore pressure.
-bool drained(const import::SheetTest& t, const import::LoggerExport& e);
+// The kind the sheet declares (`type`, else `drainage` = "undrained" or
+// "drained"); nullopt when it declares none. Without a pore channel an
+// undrained test is read in total stresses.
+std::optional<results::KindStatement> declared_kind(const import::SheetTest& t, const import::LoggerExport& e);
 
 // Test `number` (from 1) of the sheet, sheared as its export records. Every
 // reading gives q, u, σ3′ and the strains with the cell and back pressure of
 // that reading; without a pore-pressure channel a drained test's pore
 // pressure is its back pressure and an undrained one is a total-stress test.
+// The kind is the one declared (`declared_elsewhere`, the report sheet's,
+// over the test sheet's), else the one the readings give by the model's
+// rule (results::infer_kind); a drained test's area takes its volume change.
 // The failure reading is the first of the largest q. Throws
 // import::ImportError naming the export's file and line for a reading that
 // has no specimen left (ε_a ≥ 1 or ε_v ≥ 1).
@@ -41,6 +43,7 @@ struct StageExports {
   std::string consolidation_name;  // in messages
 };
 results::TestModel test_from_export(const import::Sheet& sheet, int number, const import::LoggerExport& e,
-                                    const std::string& name, const StageExports& stages = {});
+                                    const std::string& name, const StageExports& stages = {},
+                                    const std::optional<results::KindStatement>& declared_elsewhere = std::nullopt);
 
 }  // namespace velmor::standards

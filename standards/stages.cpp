@@ -1,13 +1,18 @@
 #include "standards/stages.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
+
+#include "text/number.hpp"
 
 namespace velmor::standards {
 namespace {
 
 // Within this the logger's pressures count as unchanged.
 constexpr double kHoldKpa = 1.0;
+
 
 double round2(double x) { return std::round(x * 100) / 100; }
 
@@ -71,6 +76,13 @@ results::ConsolidationStage consolidation(const import::LoggerExport& e, const S
   c.sigma_eff_end_kpa = c.cell_kpa - u_end;
   c.sigma_eff_start_kpa = before != nullptr ? before->cell_end_kpa - before->u_end_kpa
                                             : e.cell_kpa[0] - (e.pore_kpa ? (*e.pore_kpa)[0] : e.back_kpa[0]);
+  if (e.pore_kpa) {
+    const std::vector<double>& u = *e.pore_kpa;
+    double u_max = u[0];
+    for (double x : u) u_max = std::max(u_max, x);
+    const double excess = u_max - c.back_kpa;
+    c.dissipation_pct = excess > kHoldKpa ? (u_max - u[n - 1]) / excess * 100 : 100.0;
+  }
   if (e.displacement_recorded) c.height_change_mm = -(e.displacement_mm[n - 1] - e.displacement_mm[0]);
 
   // The specimen at the end of consolidation.
@@ -88,7 +100,15 @@ results::ConsolidationStage consolidation(const import::LoggerExport& e, const S
   const double dsigma = c.sigma_eff_end_kpa - c.sigma_eff_start_kpa;
   if (dsigma > 0) c.mv_m2_per_MN = mv_m2_per_mn(k.eps_v, dsigma);
 
-  // The root-time construction.
+  // The root-time construction. A consolidation stopped before the excess
+  // pore pressure has dissipated has no end to construct: its last reading
+  // is not the end of primary consolidation, and a t100 from it would be
+  // too early (c_v too large).
+  if (c.dissipation_pct && *c.dissipation_pct < results::kDissipationRequiredPct) {
+    c.no_t100 = "consolidation not complete: " + text::fixed(*c.dissipation_pct, 0) +
+                " % of the excess pore pressure dissipated at the last reading (" + std::to_string(static_cast<int>(results::kDissipationRequiredPct)) + " % required)";
+    return c;
+  }
   if (!(std::fabs(total) >= 0.01)) {
     c.no_t100 = "the volume changed by less than 0.01 cm3";
     return c;

@@ -101,12 +101,12 @@ TEST(E2eArchive, IndexHasEveryTestAtFailureAndARowPerFailedFile) {
   // In the order of the files: short (6 tests), B-7 (error before its first
   // test), full (3), cut (2 tests, then the error), calcell (3).
   EXPECT_EQ(rows[7],
-            "B-7.dat,,,,,,,,,,,,\"error (21): input conversion error, unit 5, file B-7.dat; line 6, "
+            "B-7.dat,,,,,,,,,,,,,,\"error (21): input conversion error, unit 5, file B-7.dat; line 6, "
             "columns 9-16: \"\"    1.2x\"\" (PRCNEW, short-form specimen record, field 2)\"");
   EXPECT_EQ(rows[11].rfind("cut.dat,1,", 0), 0u);
   EXPECT_EQ(rows[12].rfind("cut.dat,2,", 0), 0u);
   EXPECT_EQ(rows[13],
-            "cut.dat,,,,,,,,,,,,\"error (20): end-of-file during read, unit 5, file cut.dat; the file "
+            "cut.dat,,,,,,,,,,,,,,\"error (20): end-of-file during read, unit 5, file cut.dat; the file "
             "ends after line 50\"");
   EXPECT_EQ(rows[16].rfind("calcell.dat,3,", 0), 0u);
 
@@ -129,7 +129,7 @@ TEST(E2eArchive, IndexHasEveryTestAtFailureAndARowPerFailedFile) {
   for (std::istringstream in(row); std::getline(in, cells.emplace_back(), ',');) {
   }
   cells.pop_back();
-  ASSERT_EQ(cells.size(), 13u) << row;
+  ASSERT_EQ(cells.size(), 15u) << row;
   EXPECT_EQ(cells[0], "full.dat");
   EXPECT_EQ(cells[1], "2");
   EXPECT_EQ(cells[3], "full");
@@ -138,9 +138,12 @@ TEST(E2eArchive, IndexHasEveryTestAtFailureAndARowPerFailedFile) {
   EXPECT_EQ(std::stof(cells[6]), 2 * at_failure("DEVKPA"));
   EXPECT_EQ(std::stof(cells[9]), at_failure("PPKPA"));
   EXPECT_EQ(cells[10], "effective");  // the pore pressures were read
-  EXPECT_EQ(std::stof(cells[11]), t["time_to_failure_h"].get<float>());
+  EXPECT_EQ(cells[11], "CU");
+  EXPECT_EQ(std::stof(cells[12]), t["time_to_failure_h"].get<float>());
   EXPECT_NEAR(std::stod(cells[8]) - std::stod(cells[7]), std::stod(cells[6]), 0.01);  // S1' - S3'
-  EXPECT_EQ(cells[12], "ok");
+  // Its burette shows the volume of an undrained specimen changing.
+  EXPECT_EQ(cells[13], "undrained_but_volume_changed");
+  EXPECT_EQ(cells[14], "ok");
 }
 
 TEST(E2eArchive, ExistingOutputFailsThatFileAlone) {

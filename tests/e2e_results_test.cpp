@@ -217,11 +217,16 @@ TEST_P(E2eResults, PageSpecimenIsThatOfTheReportInWords) {
       for (const tinyxml2::XMLElement* td = tr->FirstChildElement(); td; td = td->NextSiblingElement()) {
         cells.push_back(td->GetText() ? td->GetText() : "");
       }
-      if (cells.size() == 5) rows[cells[0]] = cells;
+      if (cells.size() >= 4) rows[cells[0]] = cells;
     }
+    // An unconsolidated test has no column of the end of consolidation.
+    const bool unconsolidated = doc["interpretation"]["tests"][k]["test_type"] == "UU";
     for (const Expected& e : kRows) {
+      if (unconsolidated && e.column == 1) continue;
       ASSERT_TRUE(rows.count(e.row)) << e.row;
-      const std::string shown = rows[e.row][2 + static_cast<std::size_t>(e.column)];
+      ASSERT_EQ(rows[e.row].size(), unconsolidated ? 4u : 5u) << e.row;
+      const std::string shown =
+          rows[e.row][2 + static_cast<std::size_t>(unconsolidated && e.column == 2 ? 1 : e.column)];
       const double value = quantity(t, "specimen", e.from) * e.factor;
       EXPECT_NEAR(std::stod(shown), value, e.half_step * 1.0001) << "test " << k + 1 << " " << e.row << " from " << e.from;
     }

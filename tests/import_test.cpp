@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ImportSheetSlip,
     testing::Values(
         SheetSlip{with("diameter_mm = 38", "diametre_mm = 38"), "s.toml:5: [[test]] 1: unknown key diametre_mm"},
-        SheetSlip{with("mass_g = 168.1\n", ""), "s.toml:3: [[test]] 1: mass_g is required"},
+        SheetSlip{with("height_mm = 76.0\n", ""), "s.toml:3: [[test]] 1: height_mm is required"},
         SheetSlip{with("height_mm = 76.0", "height_mm = \"76\""),
                   "s.toml:6: [[test]] 1: height_mm must be a number, not a text"},
         SheetSlip{with("readings = \"t1.csv\"", "readings = 1"),

@@ -25,7 +25,7 @@ struct Reading {
 TestModel curve(std::initializer_list<Reading> rs, int failure_reading, bool pore_pressures = true) {
   TestModel m;
   m.failure_reading = failure_reading;
-  m.pore_pressures = pore_pressures;
+  m.pore_pressures = m.pore_measured = pore_pressures;
   for (const Reading& r : rs) {
     push_reading(m.series, r.axial, r.axial / 10, r.sigma3_eff, r.q, r.u);
     m.series.time_min.push_back(r.axial * 60);
@@ -283,41 +283,61 @@ namespace {
 
 // A test whose failure is its second reading, at σ3′ and q, with the pore
 // pressure risen by `du` from the start of shear.
-TestModel at_failure(int number, double sigma3, double q, double du, bool pore_pressures = true) {
+TestModel at_failure(int number, double sigma3, double q, double du, bool pore_pressures = true, double dv = -0.5) {
   TestModel m;
   m.number = number;
-  m.pore_pressures = pore_pressures;
+  m.pore_pressures = m.pore_measured = pore_pressures;
+  m.volume_measured = true;
   m.failure_reading = 2;
-  push_reading(m.series, 0, 0, sigma3 + du, 0, 50);
-  push_reading(m.series, 5, -0.5, sigma3, q, 50 + du);
+  push_reading(m.series, 0, 0, sigma3 + du, 0, pore_pressures ? 50 : 0);
+  push_reading(m.series, 5, dv, sigma3, q, pore_pressures ? 50 + du : 0);
   return m;
 }
 
-TEST(TestKinds, FromThePorePressuresOrAsTheLaboratoryGaveThem) {
-  const Criterion deviator = *parse_criterion("deviator");
+TEST(TestKinds, OneRuleFromTheReadingsOrAsTheLaboratoryGaveThem) {
   struct KindCase {
     const char* what;
     TestModel test;
     std::optional<TestKind> typed;
     StressBasis basis;
     TestType type;
+    bool declared = false;
   };
+  // at_failure(n, σ3′, q, Δu, pore pressures, ε_v at failure)
   const KindCase cases[] = {
-      {"no pore pressure", at_failure(1, 100, 300, 0, false), std::nullopt, StressBasis::total, TestType::UU},
-      {"u held within 2 % of q", at_failure(2, 100, 300, 1), std::nullopt, StressBasis::effective, TestType::CD},
-      {"u risen", at_failure(3, 100, 300, 60), std::nullopt, StressBasis::effective, TestType::CU},
-      {"typed UU with pore pressures", at_failure(4, 100, 300, 60),
-       TestKind{StressBasis::effective, TestType::UU}, StressBasis::effective, TestType::UU},
+      {"no pore pressure, no volume change", at_failure(1, 100, 300, 0, false, 0), std::nullopt, StressBasis::total,
+       TestType::UU},
+      {"no pore pressure, volume changed", at_failure(1, 100, 300, 0, false, 1.2), std::nullopt,
+       StressBasis::effective, TestType::CD},
+      {"u held within 5 % of q, volume changed", at_failure(2, 100, 300, 14, true, 1.2), std::nullopt,
+       StressBasis::effective, TestType::CD},
+      // An overconsolidated clay sheared undrained: A_f 0.01, no volume change.
+      {"u held, no volume change", at_failure(2, 100, 300, 3, true, 0), std::nullopt, StressBasis::effective,
+       TestType::CU},
+      {"volume changed by less than 0.1 %", at_failure(2, 100, 300, 0, true, 0.09), std::nullopt,
+       StressBasis::effective, TestType::CU},
+      {"u risen, volume changed", at_failure(3, 100, 300, 60, true, 1.2), std::nullopt, StressBasis::effective,
+       TestType::CU},
+      {"typed UU with pore pressures", at_failure(4, 100, 300, 60), TestKind{StressBasis::effective, TestType::UU},
+       StressBasis::effective, TestType::UU, true},
   };
   for (const KindCase& c : cases) {
-    const TestKind k = classify(c.test, failure_point(c.test, deviator), c.typed);
-    EXPECT_EQ(k.basis, c.basis) << c.what;
-    EXPECT_EQ(k.type, c.type) << c.what;
+    const KindStatement k = kind_of(c.test, c.typed);
+    EXPECT_EQ(k.kind.basis, c.basis) << c.what;
+    EXPECT_EQ(k.kind.type, c.type) << c.what << ": " << k.reason;
+    EXPECT_EQ(k.declared, c.declared) << c.what;
+    EXPECT_EQ(k.reason.rfind(c.declared ? "declared" : "kind inferred from the readings: ", 0), 0u) << k.reason;
   }
+  // The kind a way in settled stands unless the report sheet declares one.
+  TestModel settled = at_failure(5, 100, 300, 60);
+  settled.kind = KindStatement{{StressBasis::effective, TestType::CD}, true, "declared: type = \"CD\""};
+  EXPECT_EQ(kind_of(settled, std::nullopt).kind.type, TestType::CD);
+  EXPECT_EQ(kind_of(settled, TestKind{StressBasis::effective, TestType::CU}).kind.type, TestType::CU);
   for (const auto& [code, type] : {std::pair{"UU", TestType::UU}, {"UUM", TestType::UU}, {"UNC", TestType::UU},
                                    {"UUP", TestType::UU}, {"CU", TestType::CU}, {"CIUC", TestType::CU},
                                    {"CAUE", TestType::CU}, {"CD", TestType::CD}, {"CDM", TestType::CD},
-                                   {"CIDC", TestType::CD}, {"CADE", TestType::CD}}) {
+                                   {"CIDC", TestType::CD}, {"CADE", TestType::CD}, {"CK0UC", TestType::CU},
+                                   {"CK0DC", TestType::CD}}) {
     EXPECT_EQ(test_type_of_code(code), type) << code;
   }
   EXPECT_FALSE(test_type_of_code("X").has_value());
@@ -374,8 +394,8 @@ TEST(Adopted, StandsOrSaysWhy) {
     }
   }
   // Total stresses: c_u of each test, their mean, φ_u = 0; A_f not formed.
-  const Evaluation uu = evaluate(std::vector<TestModel>{at_failure(1, 100, 180, 0, false),
-                                                         at_failure(2, 200, 220, 0, false)},
+  const Evaluation uu = evaluate(std::vector<TestModel>{at_failure(1, 100, 180, 0, false, 0),
+                                                         at_failure(2, 200, 220, 0, false, 0)},
                                  {"deviator"});
   ASSERT_EQ(uu.groups[0].basis, StressBasis::total);
   ASSERT_TRUE(uu.groups[0].adopted.has_value());

@@ -19,7 +19,7 @@ using results::TestModel;
 TestModel sheared(int number, double sigma3, double scale) {
   TestModel m;
   m.number = number;
-  m.pore_pressures = true;
+  m.pore_pressures = m.pore_measured = true;
   m.failure_reading = 4;
   const double q[] = {0, 100, 180, 200, 190, 180};
   for (int i = 0; i < 6; ++i) {
@@ -142,7 +142,7 @@ TEST(ReviewedEvaluation, ExcludedTestLeavesEveryEnvelopeAndTheAdoptedResult) {
   auto at_failure = [](int number, double sigma3, double q) {
     TestModel m;
     m.number = number;
-    m.pore_pressures = true;
+    m.pore_pressures = m.pore_measured = true;
     m.failure_reading = 2;
     push_reading(m.series, 0, 0, sigma3 + 60, 0, 50);
     push_reading(m.series, 5, -0.5, sigma3, q, 110);

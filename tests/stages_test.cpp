@@ -18,8 +18,10 @@
 #include "e2e_support.hpp"
 #include "inputs/export.hpp"
 #include "inputs/sheet.hpp"
+#include "model/evaluation.hpp"
 #include "standards/formulas.hpp"
 #include "standards/stages.hpp"
+#include "text/number.hpp"
 
 namespace velmor {
 namespace {
@@ -154,6 +156,67 @@ TEST(StagesConsolidation, NoT100WhereTheReadingsDoNotAllowTheConstruction) {
   EXPECT_NE(c.no_t100.find("not complete"), std::string::npos);
   standards::rate_from_t100(c, Drainage::both_ends, false, 8);
   EXPECT_FALSE(c.rate_from_t100_pct_h);
+}
+
+TEST(StagesConsolidation, TheDissipationAtTheLastReadingDecidesWhetherItEnded) {
+  // u = 300 + 90 (1 − U) under a back pressure of 300 kPa: the share
+  // dissipated is Terzaghi's U of the last reading. Cut at 55 % (c_v 0.8
+  // m²/year over 38 mm, 225 min) the construction would give a t100 too
+  // early; the whole record gives it.
+  const standards::SetUp sp{38, 76, 168.1, 28.4, 2.68};
+  for (const double cv : {30.0, 0.8}) {
+    const import::LoggerExport e = consolidation_export(cv, 38, -2.1);
+    const double U = terzaghi(cv / (365.25 * 1440) * e.time_min.back() / (38 * 38 * 1e-6));
+    const results::ConsolidationStage c =
+        standards::consolidation(e, sp, Drainage::both_ends, "both ends", nullptr);
+    ASSERT_TRUE(c.dissipation_pct);
+    EXPECT_NEAR(*c.dissipation_pct, U * 100, 1e-6) << cv;
+    EXPECT_EQ(c.t100_min.has_value(), U >= 0.95) << cv;
+    if (U < 0.95) {
+      EXPECT_EQ(c.no_t100, "consolidation not complete: " + text::fixed(U * 100, 0) +
+                               " % of the excess pore pressure dissipated at the last reading (95 % required)");
+    }
+  }
+}
+
+TEST(StagesFlags, WhatTheStagesFallShortOfStandsOnTheTest) {
+  // B 0.94; a consolidation cut at 55 % dissipation whose volume grew by
+  // 1.6 cm³ while σ′ rose from 10 to 100 kPa (a back volume read with the
+  // wrong sign).
+  results::TestModel m;
+  results::push_reading(m.series, 0, 0, 100, 0, 300);
+  results::push_reading(m.series, 5, 0, 60, 150, 340);
+  m.failure_reading = 2;
+  m.pore_pressures = m.pore_measured = m.volume_measured = true;
+  results::SaturationStage sat;
+  sat.B_final = 0.94;
+  m.stages.saturation = sat;
+  results::ConsolidationStage c;
+  c.dissipation_pct = 55;
+  c.sigma_eff_start_kpa = 10;
+  c.sigma_eff_end_kpa = 100;
+  c.volume_change_cm3_total = 1.6;
+  m.stages.consolidation = c;
+  const results::FailurePoint p = results::failure_point(m, *results::parse_criterion("deviator"));
+  const std::vector<results::TestFlag> flags = results::test_flags(m, {results::StressBasis::effective, results::TestType::CU}, p);
+  std::map<std::string, std::string> got;
+  for (const results::TestFlag& f : flags) {
+    EXPECT_TRUE(f.stage) << f.code;
+    got[f.code] = f.words;
+  }
+  const std::map<std::string, std::string> want = {
+      {results::kBBelow, "B 0.94 at the end of saturation, below 0.95"},
+      {results::kConsolidationIncomplete,
+       "consolidation incomplete: 55 % of the excess pore pressure dissipated at its last reading, below 95 %"},
+      {results::kVolumeIncreasedInConsolidation,
+       "the volume grew by 1.60 cm3 in consolidation while the effective stress rose: the sign of the volume channel "
+       "is likely wrong"}};
+  EXPECT_EQ(got, want);
+  // The same stages in good order: no flag.
+  m.stages.saturation->B_final = 0.97;
+  m.stages.consolidation->dissipation_pct = 98;
+  m.stages.consolidation->volume_change_cm3_total = -1.6;
+  EXPECT_TRUE(results::test_flags(m, {results::StressBasis::effective, results::TestType::CU}, p).empty());
 }
 
 // A saturation: holds of (cell, back, u at the end of the hold), three
@@ -378,10 +441,13 @@ TEST(StagesCommand, TheBundledSeriesInEveryOutput) {
   const std::size_t from = html.find("<table class=\"summary\">");
   ASSERT_NE(from, std::string::npos);
   const std::string summary = html.substr(from, html.find("</table>", from) - from);
-  EXPECT_NE(summary.find("<th>A<sub>f</sub></th><th>B</th></tr>"), std::string::npos);
-  for (const char* b : {"<td>0.97</td></tr>", "<td>0.98</td></tr>", "<td>0.94</td></tr>"}) {
+  EXPECT_NE(summary.find("<th>A<sub>f</sub></th><th>B</th><th class=\"t\">Notes</th></tr>"), std::string::npos);
+  for (const char* b : {"<td>0.97</td><td class=\"t flag\"></td></tr>", "<td>0.98</td><td class=\"t flag\"></td></tr>",
+                        "<td>0.94</td><td class=\"t flag\">B 0.94 at the end of saturation, below 0.95</td></tr>"}) {
     EXPECT_NE(summary.find(b), std::string::npos) << b;
   }
+  // And beside the adopted result that includes it.
+  EXPECT_NE(html.find("includes test 3: B 0.94 at the end of saturation, below 0.95."), std::string::npos);
   // The stages' tables of the series as read once by hand against the
   // physics the exports were made from (VELMOR3_UPDATE_EXPECTED=1 rewrites
   // them; git diff shows how).

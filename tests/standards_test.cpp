@@ -4,8 +4,10 @@
 // refusals, and the bundled series evaluated both ways.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "inputs/export.hpp"
 #include "inputs/sheet.hpp"
 #include "model/criteria.hpp"
+#include "model/evaluation.hpp"
 #include "model/run.hpp"
 #include "standards/formulas.hpp"
 #include "standards/from_export.hpp"
@@ -71,28 +74,40 @@ TEST(StandardsE50, SecantModulusAtHalfThePeakOfEitherWayIn) {
 // A shearing with a known deviator stress and volume change, written as a
 // logger without channel names writes it: "INDEX, TIME STAMP, TIME (ms),
 // DEV 1 INPUT 1 ... 4", no units, a trailing comma on every row.
+// `drained`: the specimen drains (its volume changes, its area takes the
+// volume change); `pore_share`: the pore pressure's rise as a share of q
+// (by default none drained, 0.6 undrained); `pore_channel`: whether the
+// logger recorded it; `declare`: what the sheet says of the shearing's
+// drainage or the test's type (by default `drainage` as the physics).
 struct Shearing {
   bool drained = false;
   double d = 38, h = 76, dv_c = -3.0;
   double cell = 500, back = 300;
+  std::optional<double> pore_share;
+  bool pore_channel = true;
+  std::optional<std::string> declare;
+  double share() const { return pore_share.value_or(drained ? 0 : 0.6); }
 };
 
-const char* const kChannels =
-    "[channels]\n"
-    "\"DEV 1 INPUT 1\" = \"axial displacement [mm]\"\n"
-    "\" DEV 1 INPUT 2 \" = \"axial load [N]\"\n"  // blanks around a heading do not count
-    "\"DEV 1 INPUT 3\" = \"pore pressure [kPa]\"\n"
-    "\"DEV 1 INPUT 4\" = \"volume change [ml]\"\n";
+std::string channels_of(const Shearing& k) {
+  return std::string("[channels]\n"
+                     "\"DEV 1 INPUT 1\" = \"axial displacement [mm]\"\n"
+                     "\" DEV 1 INPUT 2 \" = \"axial load [N]\"\n") +  // blanks around a heading do not count
+         (k.pore_channel ? "\"DEV 1 INPUT 3\" = \"pore pressure [kPa]\"\n" : "") +
+         "\"DEV 1 INPUT 4\" = \"volume change [ml]\"\n";
+}
 
 std::string sheet_of(const Shearing& k, const std::string& extra = "") {
   char b[1024];
+  const std::string declare =
+      k.declare.value_or(std::string("drainage = \"") + (k.drained ? "drained" : "undrained") + "\"");
   std::snprintf(b, sizeof b,
                 "title = \"known physics\"\n%s\n[[test]]\nshear = \"t.csv\"\ndiameter_mm = %g\nheight_mm = %g\n"
                 "mass_g = 170\nwater_content_pct = 28\nparticle_density_mg_m3 = 2.68\ncell_pressure_kpa = %g\n"
                 "back_pressure_kpa = %g\nconsolidation_volume_change_cm3 = %g\n"
                 "membrane_thickness_mm = 0.2\nmembrane_modulus_kpa = 1400\nside_drains = \"filter paper\"\n"
-                "drainage = \"%s\"\n%s",
-                kChannels, k.d, k.h, k.cell, k.back, k.dv_c, k.drained ? "drained" : "undrained", extra.c_str());
+                "%s\n%s",
+                channels_of(k).c_str(), k.d, k.h, k.cell, k.back, k.dv_c, declare.c_str(), extra.c_str());
   return b;
 }
 
@@ -114,19 +129,25 @@ std::vector<Reading> readings(const Shearing& k) {
                                   : standards::area_undrained(c.area_mm2, eps_a);
     const double load = q + standards::membrane_kpa(1400, 0.2, eps_a, c.diameter_mm) +
                         standards::drains_kpa(standards::kPi * c.diameter_mm / 2, area, eps_a);
-    const double u = k.drained ? k.back : k.back + 0.6 * q * std::min(1.0, x);
+    const double u = k.back + k.share() * q * std::min(1.0, x);
     rows.push_back({150000.0 * i, 1.5 + eps_a * c.height_mm, load * area / 1000, u, -eps_v * c.volume_cm3, q});
   }
   return rows;
 }
 
-std::string export_of(const std::vector<Reading>& rows) {
-  std::string s = "INDEX, TIME STAMP, TIME (ms), DEV 1 INPUT 1, DEV 1 INPUT 2, DEV 1 INPUT 3, DEV 1 INPUT 4,\r\n";
+std::string export_of(const std::vector<Reading>& rows, bool pore_channel = true) {
+  std::string s = std::string("INDEX, TIME STAMP, TIME (ms), DEV 1 INPUT 1, DEV 1 INPUT 2, ") +
+                  (pore_channel ? "DEV 1 INPUT 3, " : "") + "DEV 1 INPUT 4,\r\n";
   char b[256];
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Reading& r = rows[i];
-    std::snprintf(b, sizeof b, "%zu, 14:%02zu:00, %.0f, %.6f, %.6f, %.5f, %.6f,\r\n", i + 1, i, r.ms, r.s, r.f_n, r.u,
-                  r.v);
+    std::snprintf(b, sizeof b, "%zu, 14:%02zu:00, %.0f, %.6f, %.6f, ", i + 1, i, r.ms, r.s, r.f_n);
+    s += b;
+    if (pore_channel) {
+      std::snprintf(b, sizeof b, "%.5f, ", r.u);
+      s += b;
+    }
+    std::snprintf(b, sizeof b, "%.6f,\r\n", r.v);
     s += b;
   }
   return s;
@@ -175,14 +196,176 @@ TEST(StandardsKnownPhysics, TheCellAndBackPressureOfEachReadingAsMeasured) {
   ASSERT_TRUE(e.cell_recorded && e.back_recorded);
   EXPECT_EQ(e.delimiter, ';');
   EXPECT_NEAR(e.time_min[2], 2 + 0.5 / 60, 1e-9);  // across midnight
-  EXPECT_TRUE(standards::drained(sheet.tests[0], e));
   const results::TestModel m = standards::test_from_export(sheet, 1, e, "t.csv");
+  // The volume changed and no pore pressure was measured: drained.
+  ASSERT_TRUE(m.kind);
+  EXPECT_EQ(m.kind->kind.type, results::TestType::CD);
+  EXPECT_FALSE(m.kind->declared);
   const double sigma3[] = {200, 205, 230};
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(m.series.sigma3_eff_kpa[static_cast<std::size_t>(i)], sigma3[i], 1e-9) << i;
   }
   EXPECT_EQ(m.failure_reading, 3);
   EXPECT_TRUE(m.specimen_values.empty() && m.readings.empty());
+}
+
+// ------------------------------------------------------------ the kind
+
+// A test as the laboratory ran it and as its sheet describes it, and the
+// one kind every output must follow.
+struct KindCase {
+  std::string name;
+  Shearing k;
+  results::TestType type;
+  bool declared;
+  std::vector<std::string> flags;
+};
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+Shearing physics(bool drained, std::optional<std::string> declare, bool pore_channel = true,
+                 std::optional<double> pore_share = std::nullopt) {
+  Shearing k;
+  k.drained = drained;
+  k.declare = std::move(declare);
+  k.pore_channel = pore_channel;
+  k.pore_share = pore_share;
+  return k;
+}
+
+class StandardsKind : public testing::TestWithParam<KindCase> {};
+
+TEST_P(StandardsKind, OneKindFollowedByTheAreaTheWordsAndTheFlags) {
+  const KindCase& c = GetParam();
+  const std::vector<Reading> rows = readings(c.k);
+  const import::Sheet sheet = import::read_sheet(sheet_of(c.k), "s.toml");
+  const import::LoggerExport e =
+      import::read_export(export_of(rows, c.k.pore_channel), "t.csv", {&sheet.channels, c.k.cell, c.k.back});
+  results::Results run;
+  run.add_test(standards::test_from_export(sheet, 1, e, "t.csv"));
+  const results::Evaluation& ev = run.evaluation();
+  const results::TestModel& m = run.tests()[0];
+  EXPECT_EQ(ev.kinds[0].type, c.type);
+  EXPECT_EQ(ev.kind_statements[0].declared, c.declared) << ev.kind_statements[0].reason;
+  std::vector<std::string> flags;
+  for (const results::TestFlag& f : ev.flags[0]) flags.push_back(f.code);
+  EXPECT_EQ(flags, c.flags);
+  const bool drained = c.type == results::TestType::CD;
+  EXPECT_NE(m.titles[2].find(drained ? "; drained shearing" : "; undrained shearing"), std::string::npos)
+      << m.titles[2];
+  const results::FailurePoint& p = ev.at_report_failure[0];
+  ASSERT_TRUE(p.defined);
+  // The area of the kind: q as the physics made it only where the kind's
+  // area is the physics' own.
+  if (drained == c.k.drained) {
+    EXPECT_NEAR(p.q_kpa, 150, 1e-3);
+  }
+  if (drained) {
+    EXPECT_TRUE(std::isnan(p.A_f));
+  } else if (c.k.pore_channel && !c.k.drained) {
+    EXPECT_NEAR(p.A_f, c.k.share(), 1e-4);
+  }
+  // What was not measured is not a number.
+  EXPECT_EQ(std::isnan(p.u_kpa), !c.k.pore_channel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandardsKind,
+    testing::Values(
+        // A drained test whose logger reads the pore pressure, the sheet
+        // naming only its drainage boundaries: drained by the readings.
+        KindCase{"drained, boundaries only", physics(true, "drainage = \"both ends\""), results::TestType::CD, false, {}},
+        KindCase{"drained, declared CIDC", physics(true, "type = \"CIDC\""), results::TestType::CD, true, {}},
+        KindCase{"drained, no pore channel", physics(true, "", false), results::TestType::CD, false, {}},
+        KindCase{"undrained, undeclared", physics(false, ""), results::TestType::CU, false, {}},
+        // An overconsolidated clay: the pore pressure hardly moves, but no
+        // volume change: undrained, declared or not.
+        KindCase{"undrained, A 0.01, declared", physics(false, "drainage = \"undrained\"", true, 0.01),
+                 results::TestType::CU, true, {}},
+        KindCase{"undrained, A 0.01, undeclared", physics(false, "", true, 0.01), results::TestType::CU, false, {}},
+        KindCase{"undrained, no pore channel", physics(false, "", false), results::TestType::UU, false, {}},
+        // Declarations the readings contradict: kept, and flagged.
+        KindCase{"declared drained, pore pressure rose", physics(true, "type = \"CD\"", true, 0.8),
+                 results::TestType::CD, true, {results::kDrainedButPorePressureChanged}},
+        KindCase{"declared undrained, volume changed", physics(true, "type = \"CIUC\""), results::TestType::CU, true,
+                 {results::kUndrainedButVolumeChanged}},
+        // Undeclared, volume and pore pressure both changed: undrained, flagged.
+        KindCase{"undeclared, both changed", physics(true, "", true, 0.8), results::TestType::CU, false,
+                 {results::kUndrainedButVolumeChanged}}),
+    [](const testing::TestParamInfo<KindCase>& i) {
+      std::string n;
+      for (char ch : i.param.name) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return n;
+    });
+
+TEST(StandardsKind, TheReportSheetsTypeWinsAndMustAgreeWithTheTestSheet) {
+  // The report sheet declares the drained test of an undeclared sheet CD:
+  // evaluated drained. Where the test sheet says otherwise, refused.
+  for (const bool contradict : {false, true}) {
+    const e2e::Scratch s(contradict ? "kind-contradict" : "kind-report");
+    const Shearing k = physics(true, contradict ? "type = \"CIUC\"" : "");
+    e2e::spit(s / "s.toml", sheet_of(k));
+    e2e::spit(s / "t.csv", export_of(readings(k)));
+    e2e::spit(s / "info.toml", "[test.1]\ntype = \"CIDC\"\n");
+    const e2e::Outcome r = s.run("", "evaluate s.toml --info info.toml --json r.json");
+    if (contradict) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("s.toml:21: [[test]] 1 is declared CU here and CD in the report sheet info.toml"),
+                std::string::npos)
+          << r.err;
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(e2e::slurp(s / "r.json"));
+    const nlohmann::json& t = j["interpretation"]["tests"][0];
+    EXPECT_EQ(t["test_type"], "CD");
+    EXPECT_EQ(t["kind_declared"], true);
+    EXPECT_NEAR(t["failure"]["deviator"]["q_kpa"].get<double>(), 150, 1e-3);
+  }
+}
+
+TEST(StandardsKind, BothWaysInGiveTheOneKindOfTheReadings) {
+  // The same undeclared export evaluated from the sheet and imported into a
+  // data file: the one rule gives the same kind.
+  const struct {
+    bool drained, pore_channel;
+    const char* type;
+  } cases[] = {{true, true, "CD"}, {true, false, "CD"}, {false, true, "CU"}, {false, false, "UU"}};
+  for (const auto& c : cases) {
+    const e2e::Scratch s("kind-both-ways");
+    const Shearing k = physics(c.drained, "", c.pore_channel);
+    e2e::spit(s / "s.toml", sheet_of(k));
+    e2e::spit(s / "t.csv", export_of(readings(k), c.pore_channel));
+    const e2e::Outcome ev = s.run("", "evaluate s.toml --json e.json");
+    ASSERT_EQ(ev.status, 0) << ev.err;
+    const e2e::Outcome imp = s.run("", "import s.toml -o d.dat");
+    ASSERT_EQ(imp.status, 0) << imp.err;
+    const e2e::Outcome run = s.run("", "d.dat d.out --json d.json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* file : {"e.json", "d.json"}) {
+      const nlohmann::json t = nlohmann::json::parse(e2e::slurp(s / file))["interpretation"]["tests"][0];
+      EXPECT_EQ(t["test_type"], c.type) << file << " " << t["kind_reason"];
+      EXPECT_EQ(t["kind_declared"], false) << file;
+      EXPECT_EQ(t["series"]["u_kpa"][3].is_null(), !c.pore_channel) << file;
+    }
+  }
+}
+
+TEST(StandardsKind, TheSheetRefusesATypeItDoesNotKnowOrThatItsDrainageContradicts) {
+  const struct {
+    std::string declare, message;
+  } cases[] = {
+      {"type = \"CXYZ\"", "s.toml:21: [[test]] 1: type is \"CXYZ\": write a test type of the AGS4 dictionary"},
+      {"type = \"CD\"\ndrainage = \"undrained\"", "s.toml:22: [[test]] 1: drainage = \"undrained\" contradicts type = \"CD\""},
+  };
+  for (const auto& c : cases) {
+    Shearing k = physics(false, c.declare);
+    try {
+      import::read_sheet(sheet_of(k), "s.toml");
+      ADD_FAILURE() << c.declare;
+    } catch (const import::ImportError& x) {
+      EXPECT_NE(std::string(x.what()).find(c.message), std::string::npos) << x.what();
+    }
+  }
 }
 
 // ------------------------------------------------------------ refusals

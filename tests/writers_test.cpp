@@ -37,7 +37,8 @@ TestModel hand_made(int n, bool drained = false) {
   m.report_form = "kPa table";
   m.KPRINT = 7;
   m.cell_pressure_kpa = 100.0 * n;
-  m.pore_pressures = true;
+  m.pore_pressures = m.pore_measured = true;
+  m.volume_measured = drained;
   m.IFAIL = 2;
   m.failure_reading = 2;
   m.specimen_values = {{"D", "cm", 3.81f}, {"H", "cm", 7.62f}};
@@ -160,7 +161,7 @@ TEST(Writers, OneValueOneTextInJsonFailureTableAndIndex) {
     std::vector<std::string> cells;
     std::istringstream cs(line.substr(line.rfind('"') + 2));
     for (std::string c; std::getline(cs, c, ',');) cells.push_back(c);
-    ASSERT_EQ(cells.size(), 10u) << line;
+    ASSERT_EQ(cells.size(), 12u) << line;
     EXPECT_EQ(cells[7], doc["interpretation"]["tests"][t]["stress_basis"]);
     EXPECT_EQ(cells[3], cell(failure, t + 1, 7));  // q
     EXPECT_EQ(cells[4], cell(failure, t + 1, 5));  // σ3′

@@ -374,17 +374,20 @@ std::vector<PictureWriter> test_picture_writers(const Evaluation& e, std::size_t
       p.svg(o);
     };
   };
-  auto du = [](const results::Series& s) {
+  // Δu from the first reading of shearing, as the failure point takes it.
+  const std::size_t start = static_cast<std::size_t>(std::max(1, e.at_report_failure[t].shear_start_reading) - 1);
+  auto du = [start](const results::Series& s) {
     std::vector<double> d = s.u_kpa;
-    for (double& u : d) u -= s.u_kpa.empty() ? 0 : s.u_kpa[0];
+    for (double& u : d) u -= start < s.u_kpa.size() ? s.u_kpa[start] : 0;
     return d;
   };
   const std::string of_test = ", test " + std::to_string(number);
   out.push_back({test_file(number, "deviator"),
                  one("Deviator stress q [kPa]", [](const results::Series& s) { return s.q_kpa; }),
                  "Deviator stress against axial strain" + of_test});
-  // No pore-pressure picture of a test that read none.
-  if (e.kinds[t].basis == results::StressBasis::effective) {
+  // No pore-pressure picture of a test that read none (a drained test
+  // without a transducer has the back pressure as its u, not a reading).
+  if (e.kinds[t].basis == results::StressBasis::effective && e.tests[t].pore_measured) {
     out.push_back({test_file(number, "pore-pressure"), one("Pore pressure change \xCE\x94u [kPa]", du),
                    "Change of pore pressure against axial strain" + of_test});
   }

@@ -20,8 +20,8 @@ const char* const kIndexHeader =
     "\xEF\xBB\xBF"
     "file,test,title,data form,cell pressure [kPa],axial strain at failure [%],"
     "deviator stress (S1-S3) at failure [kPa],minor principal stress at failure [kPa],"
-    "major principal stress at failure [kPa],pore pressure at failure [kPa],stress basis,"
-    "time to failure [h],status\r\n";
+    "major principal stress at failure [kPa],pore pressure at failure [kPa],stress basis,test type,"
+    "time to failure [h],flags,status\r\n";
 
 std::string index_rows(const std::string& data_file, const results::Results& run, const std::string& error) {
   const std::string file = text::csv_text(data_file);
@@ -38,12 +38,16 @@ std::string index_rows(const std::string& data_file, const results::Results& run
       if (p.defined) rows += number(x);
     }
     // The principal stresses are effective or total as the test's kind says.
-    rows += std::string(",") + results::basis_name(e.kinds[t].basis);
-    rows += "," + (p.time_to_failure_h ? number(*p.time_to_failure_h) : std::string()) + ",ok\r\n";
+    rows += std::string(",") + results::basis_name(e.kinds[t].basis) + "," + results::type_name(e.kinds[t].type);
+    rows += "," + (p.time_to_failure_h ? number(*p.time_to_failure_h) : std::string()) + ",";
+    // What the readings contradict, by code: "B_below_0.95 consolidation_incomplete".
+    std::string flags;
+    for (const results::TestFlag& f : e.flags[t]) flags += (flags.empty() ? "" : " ") + f.code;
+    rows += text::csv_text(flags) + ",ok\r\n";
   }
   // The tests reduced before a run-ending error keep their rows; the error
   // gets one row of its own.
-  if (!error.empty()) rows += file + ",,,,,,,,,,,," + text::csv_text(error) + "\r\n";
+  if (!error.empty()) rows += file + ",,,,,,,,,,,,,," + text::csv_text(error) + "\r\n";
   return rows;
 }
 

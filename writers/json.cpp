@@ -156,6 +156,20 @@ void write_interpretation(JsonWriter& w, const Evaluation& e) {
     w.string(results::basis_name(e.kinds[t].basis));
     w.key("test_type");
     w.string(results::type_name(e.kinds[t].type));
+    // Whether the laboratory declared the kind or the readings gave it, in
+    // words; then what the readings contradict or what falls short.
+    w.key("kind_declared");
+    w.boolean(e.kind_statements[t].declared);
+    w.key("kind_reason");
+    w.string(e.kind_statements[t].reason);
+    w.key("flags");
+    w.begin_array();
+    for (const results::TestFlag& f : e.flags[t]) w.string(f.code);
+    w.end_array();
+    w.key("flag_notes");
+    w.begin_array();
+    for (const results::TestFlag& f : e.flags[t]) w.string(f.words);
+    w.end_array();
     write_specimen(w, m);
     // What the laboratory chose for the test, when it chose anything: the
     // failure reading that replaces the criteria's, and whether the test
@@ -198,7 +212,15 @@ void write_interpretation(JsonWriter& w, const Evaluation& e) {
     column("q_kpa", s.q_kpa);
     column("sigma1_kpa", s.sigma1_eff_kpa);
     column("sigma3_kpa", s.sigma3_eff_kpa);
-    column("u_kpa", s.u_kpa);
+    if (m.pore_measured) {
+      column("u_kpa", s.u_kpa);
+    } else {
+      // Never measured: no number stands for it.
+      w.key("u_kpa");
+      w.begin_array();
+      for (std::size_t i = 0; i < s.u_kpa.size(); ++i) w.null();
+      w.end_array();
+    }
     column("s_kpa", s.s_eff_kpa);
     column("t_kpa", s.t_kpa);
     column("p_kpa", s.p_eff_kpa);

@@ -186,12 +186,27 @@ std::string signatures(const results::Identification& id) {
          line("Approved by", id.approved_by) + "</table>\n</div>\n";
 }
 
+// A test's flags in words, joined; `full`: as a sentence, else the short
+// list of a summary row.
+std::string flag_list(const std::vector<results::TestFlag>& flags, bool full) {
+  std::string o;
+  for (const results::TestFlag& f : flags) {
+    if (!o.empty()) o += full ? "; " : "<br>";
+    o += esc(f.words);
+  }
+  return o;
+}
+
 // The conditions of shearing and the corrections of a test, in words with
 // the values used; `f` is the failure point at the first criterion.
 std::string conditions(const results::TestModel& m, const FailurePoint& f) {
   const results::Corrections& c = m.corrections;
   std::string o = "<h3>Test conditions</h3>\n<ul>\n<li>Cell pressure " + cell(m.cell_pressure_kpa, 1) + " kPa";
-  if (m.pore_pressures) {
+  if (m.pore_pressures && !m.pore_measured) {
+    const double u0 = m.specimen.pore_pressure_start_kpa;
+    o += "; no pore pressure measured: drained shearing, the pore pressure taken as the back pressure " +
+         cell(u0, 1) + " kPa; effective cell pressure " + cell(m.cell_pressure_kpa - u0, 1) + " kPa.</li>\n";
+  } else if (m.pore_pressures) {
     const double u0 = m.specimen.pore_pressure_start_kpa;
     o += "; pore pressure at the start of shear (back pressure) " + cell(u0, 1) +
          " kPa; effective cell pressure " + cell(m.cell_pressure_kpa - u0, 1) + " kPa.</li>\n";
@@ -288,6 +303,7 @@ const char* kStyle =
     "svg { max-width: 100%; height: auto; }\n"
     "figure.sketch img { max-width: 100%; max-height: 120mm; }\n"
     ".titles { font-family: monospace; white-space: pre-wrap; }\n"
+    ".flag { color: #a40000; } td.flag { font-size: 7.5pt; }\n"
     "@media print { body { margin: 0; max-width: none; } section { page-break-before: always; break-before: page; }"
     // The widest tables (a summary of many columns) stay within the 180 mm
     // of an A4 page between its margins.
@@ -351,7 +367,8 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
        "<th>Cell pressure [kPa]</th><th>Failure reading</th><th>Axial strain [%]</th><th>q [kPa]</th>"
        "<th>" + symbol("\xCF\x83" "3", any_effective, any_total) + "</th><th>" +
        symbol("\xCF\x83" "1", any_effective, any_total) + "</th><th>" + symbol("s", any_effective, any_total) +
-       "</th><th>t</th><th>\xCE\x94u</th><th>A<sub>f</sub></th>" + (any_b ? "<th>B</th>" : "") + "</tr>\n";
+       "</th><th>t</th><th>\xCE\x94u</th><th>A<sub>f</sub></th>" + (any_b ? "<th>B</th>" : "") +
+       "<th class=\"t\">Notes</th></tr>\n";
   for (std::size_t t = 0; t < e.tests.size(); ++t) {
     const auto& m = e.tests[t];
     const FailurePoint& f = e.failures[0][t];
@@ -373,7 +390,8 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
          "</td><td>" + (f.defined ? cell(f.sigma1_eff_kpa, 1) : "&#8211;") + "</td><td>" +
          (f.defined ? cell(f.s_eff_kpa, 1) : "&#8211;") + "</td><td>" + (f.defined ? cell(f.t_kpa, 1) : "&#8211;") +
          "</td><td>" + (f.defined ? cell(f.du_kpa, 1) : "&#8211;") + "</td><td>" + (f.defined ? cell(f.A_f, 3) : "&#8211;") +
-         "</td>" + (any_b ? "<td>" + cell(b, 2) + "</td>" : std::string()) + "</tr>\n";
+         "</td>" + (any_b ? "<td>" + cell(b, 2) + "</td>" : std::string()) + "<td class=\"t flag\">" +
+         flag_list(e.flags[t], false) + "</td></tr>\n";
   }
   o += "</table>\n";
 
@@ -413,6 +431,26 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
     }
   }
   o += "</table>\n";
+  // A B value or a consolidation that falls short stands beside every
+  // adopted result that includes its test.
+  for (const Evaluation::Group& g : e.groups) {
+    if (g.criterion != 0 || !g.adopted) continue;
+    for (std::size_t t = 0; t < e.tests.size(); ++t) {
+      const auto& m = e.tests[t];
+      const results::TestReview* rv = e.review_of(m);
+      if (e.kinds[t].basis != g.basis || (g.data_set != 0 && m.data_set != g.data_set) ||
+          (rv != nullptr && rv->excluded) || !e.failures[0][t].defined) {
+        continue;
+      }
+      for (const results::TestFlag& f : e.flags[t]) {
+        if (!f.stage) continue;
+        o += "<p class=\"flag\">The result of " +
+             (g.data_set ? "set " + std::to_string(g.data_set) : std::string("all tests")) + " (" +
+             results::basis_name(g.basis) + " stresses) includes test " + std::to_string(m.number) + ": " +
+             esc(f.words) + ".</p>\n";
+      }
+    }
+  }
   // The laboratory's review: what it chose stands beside the results it changed.
   for (std::size_t t = 0; t < e.tests.size(); ++t) {
     if (const results::TestReview* rv = e.review_of(e.tests[t])) {
@@ -451,6 +489,10 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
       words[0] = static_cast<char>(words[0] - 'a' + 'A');
       o += "<p class=\"review\">" + words + ".</p>\n";
     }
+    // What the test was, and on what ground; then what contradicts it.
+    o += "<p class=\"kind\">Test type " + std::string(results::type_name(e.kinds[t].type)) + ", " +
+         results::basis_name(e.kinds[t].basis) + " stresses: " + esc(e.kind_statements[t].reason) + ".</p>\n";
+    if (!e.flags[t].empty()) o += "<p class=\"flag\"><strong>Flagged:</strong> " + flag_list(e.flags[t], true) + ".</p>\n";
     if (id.any()) {
       // What the sheet gives of where the specimen came from; nothing when it gives none.
       const results::SampleId sample = id.of_test(m.number);
@@ -465,11 +507,16 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
     }
     // Saturation and consolidation before the shearing, where the logger recorded them.
     o += stages_html(m, figures, e.failures[0][t].rate_of_strain_pct_h);
-    o += "<h3>Specimen</h3>\n<table>\n<tr><th class=\"t\"></th><th class=\"t\">Unit</th><th>Initial</th>"
-         "<th>End of consolidation</th><th>After the test</th></tr>\n";
+    // An unconsolidated test has no state at the end of consolidation, and
+    // the ratio of its total principal stresses says nothing of the soil.
+    const bool unconsolidated = e.kinds[t].type == results::TestType::UU;
+    o += std::string("<h3>Specimen</h3>\n<table>\n<tr><th class=\"t\"></th><th class=\"t\">Unit</th><th>Initial</th>") +
+         (unconsolidated ? "" : "<th>End of consolidation</th>") + "<th>After the test</th></tr>\n";
     for (const Row& row : kSpecimen) {
+      if (unconsolidated && row.initial == nullptr && row.final == nullptr) continue;
       o += std::string("<tr><td class=\"t\">") + row.label + "</td><td class=\"t\">" + row.unit + "</td>";
       for (const Member v : {row.initial, row.consolidated}) {
+        if (unconsolidated && v == row.consolidated) continue;
         o += "<td>" + (v ? cell(m.specimen.*v, row.decimals) : std::string()) + "</td>";
       }
       const std::optional<double> after = row.final ? m.specimen.*row.final : std::nullopt;
@@ -480,7 +527,8 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
          "<h3>At failure</h3>\n<table>\n<tr><th class=\"t\">Failure criterion</th><th>Reading</th>"
          "<th>Axial strain [%]</th><th>Vol. strain [%]</th><th>q</th><th>" + sym("\xCF\x83" "3") + "</th><th>" +
          sym("\xCF\x83" "1") + "</th><th>" + sym("p") + "</th><th>" + sym("s") + "</th><th>t</th><th>u</th>"
-         "<th>\xCE\x94u</th><th>A<sub>f</sub></th><th>" + sym("\xCF\x83" "1") + "/" + sym("\xCF\x83" "3") + "</th>"
+         "<th>\xCE\x94u</th><th>A<sub>f</sub></th>" +
+         (unconsolidated ? std::string() : "<th>" + sym("\xCF\x83" "1") + "/" + sym("\xCF\x83" "3") + "</th>") +
          "<th class=\"t\">Remarks</th></tr>\n";
     const results::TestReview* reviewed = e.review_of(m);
     const bool chosen_here = reviewed != nullptr && reviewed->failure_reading > 0;
@@ -496,7 +544,8 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
            (f.defined && f.reading > 0 ? std::to_string(f.reading) : std::string("&#8211;")) + "</td>" +
            v(f.axial_strain_pct, 2) + v(f.volumetric_strain_pct, 2) + v(f.q_kpa, 1) + v(f.sigma3_eff_kpa, 1) +
            v(f.sigma1_eff_kpa, 1) + v(f.p_eff_kpa, 1) + v(f.s_eff_kpa, 1) + v(f.t_kpa, 1) + v(f.u_kpa, 1) +
-           v(f.du_kpa, 1) + v(f.A_f, 3) + v(f.ratio, 3) + "<td class=\"t\">" + flags + "</td></tr>\n";
+           v(f.du_kpa, 1) + v(f.A_f, 3) + (unconsolidated ? std::string() : v(f.ratio, 3)) + "<td class=\"t\">" +
+           flags + "</td></tr>\n";
     }
     o += "</table>\n<p>Stresses in kPa; strains positive in compression.</p>\n";
     ship(o);

@@ -54,6 +54,7 @@ std::vector<std::pair<std::string, std::string>> stages_csv(const std::vector<re
       row("consolidation", "height change", c->height_change_mm, "mm");
       row("consolidation", "lambda (" + (c->drainage.empty() ? std::string("drainage not given") : c->drainage) + ")",
           c->lambda, "");
+      row("consolidation", "dissipation", c->dissipation_pct, "%");
       row("consolidation", "t100", c->t100_min, "min");
       row("consolidation", "cv", c->cv_m2_per_year, "m2/year");
       row("consolidation", "mv", c->mv_m2_per_MN, "m2/MN");

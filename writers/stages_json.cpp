@@ -55,6 +55,8 @@ void write_stages_json(text::JsonWriter& w, const results::TestModel& m) {
     number(w, "volume_change_cm3", c->volume_change_cm3_total);
     w.key("height_change_mm");
     w.number(c->height_change_mm);
+    w.key("dissipation_pct");
+    w.number(c->dissipation_pct);
     w.key("t100_min");
     w.number(c->t100_min);
     w.key("cv_m2_per_year");

@@ -103,6 +103,7 @@ std::string stages_html(const results::TestModel& m, int& figures, const std::op
   auto row = [&](const std::string& what, const char* unit, const std::string& value) {
     o += "<tr><td class=\"t\">" + what + "</td><td class=\"t\">" + unit + "</td><td>" + value + "</td></tr>\n";
   };
+  row("Excess pore pressure dissipated at the last reading (95 % required)", "%", num(c.dissipation_pct, 1));
   row("t<sub>100</sub> (root-time construction)", "min", num(c.t100_min, 1));
   row("\xCE\xBB (drainage)", "", num(c.lambda, 0));
   row("c<sub>v</sub> = \xCF\x80 D\xC2\xB2 / (\xCE\xBB t<sub>100</sub>), D the initial diameter; in m\xC2\xB2/year "
