@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "model/shearing.hpp"
+
 namespace velmor::standards {
 namespace {
 
@@ -140,7 +142,7 @@ void rate_from_t100(results::ConsolidationStage& c, std::optional<Drainage> drai
     return;
   }
   c.time_to_failure_min = f * *c.t100_min;
-  c.rate_from_t100_pct_h = rate_from_time_to_failure(strain_failure_pct, *c.time_to_failure_min);
+  c.rate_from_t100_pct_h = results::rate_from_time_to_failure(strain_failure_pct, *c.time_to_failure_min);
 }
 
 }  // namespace velmor::standards
