@@ -413,7 +413,7 @@ TEST(Writers, StartOfShearingInLegendsSummaryJsonAndCsv) {
   const std::string failure = table(run, "failure.csv");
   const std::string header = failure.substr(0, failure.find("\r\n"));
   const std::size_t s3_column = static_cast<std::size_t>(std::count(
-      header.begin(), header.begin() + static_cast<std::ptrdiff_t>(header.find(",sigma3_eff_start_kpa,") + 1), ','));
+      header.begin(), header.begin() + static_cast<std::ptrdiff_t>(header.find(",sigma3_start_kpa,") + 1), ','));
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const Case& c = cases[k];
     char test_picture[32];
@@ -424,7 +424,7 @@ TEST(Writers, StartOfShearingInLegendsSummaryJsonAndCsv) {
     ASSERT_NE(row, std::string::npos);
     EXPECT_NE(page.substr(row, page.find("</tr>", row) - row).find(c.summary), std::string::npos) << c.summary;
     const auto& t = doc["interpretation"]["tests"][k];
-    EXPECT_EQ(t["sigma3_eff_start_kpa"], c.sigma3c) << k;
+    EXPECT_EQ(t["sigma3_start_kpa"], c.sigma3c) << k;
     EXPECT_EQ(t["back_pressure_kpa"], c.back ? nlohmann::json(*c.back) : nlohmann::json()) << k;
     EXPECT_EQ(cell(failure, k + 1, s3_column), text::fixed_shown(c.sigma3c, 0)) << k;
     EXPECT_EQ(cell(failure, k + 1, s3_column + 1), c.back ? text::fixed_shown(*c.back, 0) : "") << k;

@@ -198,7 +198,7 @@ std::vector<CsvWriter> csv_writers(const results::Results& run) {
   files.push_back({"tests.csv", table([&run, &tests](text::Out& out) {
                      // The stresses at failure are effective or total as the
                      // test's stress basis says.
-                     std::string head = "\xEF\xBB\xBF" "test,title,stress_basis,test_type,sigma3_eff_start_kpa,back_pressure_kpa,"
+                     std::string head = "\xEF\xBB\xBF" "test,title,stress_basis,test_type,sigma3_start_kpa,back_pressure_kpa,"
                                         "IFAIL: failure reading,"
                                         "TCFAIL: time to failure [h]";
                      const std::vector<results::Heading> columns = results::reading_headings();
@@ -291,7 +291,7 @@ std::vector<CsvWriter> csv_writers(const results::Results& run) {
                      const results::Evaluation& e = run.evaluation();
                      out.put("test,criterion,reading,axial_strain_pct,volumetric_strain_pct,sigma3_kpa,"
                              "sigma1_kpa,q_kpa,p_kpa,s_kpa,t_kpa,u_kpa,du_kpa,A_f,ratio,cu_kpa,flags,stress_basis,"
-                             "test_type,sigma3_eff_start_kpa,back_pressure_kpa,shear_start_reading,time_to_failure_h,rate_of_strain_pct_h,failure_reason,excluded,"
+                             "test_type,sigma3_start_kpa,back_pressure_kpa,shear_start_reading,time_to_failure_h,rate_of_strain_pct_h,failure_reason,excluded,"
                              "excluded_reason\r\n");
                      for (std::size_t c = 0; c < e.criteria.size(); ++c) {
                        for (std::size_t t = 0; t < e.tests.size(); ++t) {

@@ -88,7 +88,7 @@ void write_specimen(JsonWriter& w, const TestModel& m, const results::ShearStart
   };
   w.key("cell_pressure_kpa");
   w.number(static_cast<float>(m.cell_pressure_kpa));
-  w.key("sigma3_eff_start_kpa");
+  w.key("sigma3_start_kpa");
   w.number(static_cast<float>(start.sigma3_kpa));
   w.key("back_pressure_kpa");
   w.number(start.back_pressure_kpa);
