@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "model/shearing.hpp"
 #include "text/decode.hpp"
 
 namespace velmor::results {
@@ -29,6 +30,17 @@ std::array<std::string, 3> Results::titles(int test, const std::array<std::strin
     out[k] = std::move(d.utf8);
   }
   return out;
+}
+
+void Results::set_review(Review review) {
+  review_ = std::move(review);
+  // The rate from t100 reaches the failure strain in the time to failure:
+  // that of the reading the laboratory chose, where it chose one, and no
+  // longer that of the largest deviator stress it was first derived at.
+  for (TestModel& m : tests_) {
+    const auto r = review_.find(m.number);
+    if (r != review_.end() && r->second.failure_reading > 0) rate_from_t100_at(m, r->second.failure_reading);
+  }
 }
 
 const Evaluation& Results::evaluation() const {

@@ -48,8 +48,9 @@ class Results {
   // The sheet of the test report, from the INFO file.
   void set_identification(Identification id) { identification_ = std::move(id); }
   // The laboratory's review of the tests (model/review.hpp), set before the
-  // evaluation is first made.
-  void set_review(Review review) { review_ = std::move(review); }
+  // evaluation is first made. A failure reading it chose is the failure of
+  // every output, also of the rate of axial strain derived from t100.
+  void set_review(Review review);
 
   const std::vector<TestModel>& tests() const { return tests_; }
   const std::vector<EnvelopePass>& passes() const { return passes_; }

@@ -71,4 +71,16 @@ Shearing shearing(const TestModel& m, int i, double f) {
   return out;
 }
 
+double rate_from_time_to_failure(double strain_failure_pct, double time_to_failure_min) {
+  return strain_failure_pct / time_to_failure_min * 60;
+}
+
+void rate_from_t100_at(TestModel& m, int reading) {
+  if (!m.stages.consolidation || !m.stages.consolidation->time_to_failure_min) return;
+  if (reading < 1 || reading > m.series.size()) return;
+  ConsolidationStage& c = *m.stages.consolidation;
+  c.rate_from_t100_pct_h = rate_from_time_to_failure(m.series.axial_strain_pct[static_cast<std::size_t>(reading - 1)],
+                                                     *c.time_to_failure_min);
+}
+
 }  // namespace velmor::results

@@ -30,4 +30,18 @@ struct Shearing {
 // fraction f of the step (f = 0: at reading i), i from 1.
 Shearing shearing(const TestModel& test, int i, double f);
 
+// The rate of axial strain that reaches the strain at failure in the time
+// to failure: ε̇ = ε_f / t_f, %/h from % and minutes (BS 1377-8:1990 7.3
+// and 8.3, t_f = F · t100: standards/formulas.hpp).
+//   ε_f 8 %, t100 20 min, F 2.1: t_f 42 min, 11.43 %/h
+double rate_from_time_to_failure(double strain_failure_pct, double time_to_failure_min);
+
+// The rate from t100 of a test whose failure is at `reading` (from 1): the
+// axial strain there over the consolidation's time to failure, into
+// ConsolidationStage::rate_from_t100_pct_h. Nothing changes for a test
+// without a time to failure from t100 or without that reading.
+//   t_f 42 min, the laboratory's failure reading at 6 % (peak at 8 %):
+//     8.57 %/h in place of 11.43 %/h
+void rate_from_t100_at(TestModel& test, int reading);
+
 }  // namespace velmor::results

@@ -61,8 +61,4 @@ double time_to_failure_factor(Drainage d, bool drained) {
   return 0;
 }
 
-double rate_from_time_to_failure(double strain_failure_pct, double time_to_failure_min) {
-  return strain_failure_pct / time_to_failure_min * 60;
-}
-
 }  // namespace velmor::standards

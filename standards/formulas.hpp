@@ -93,9 +93,8 @@ double mv_m2_per_mn(double eps_v, double dsigma_eff_kpa);
 // (drained with side drains).
 double time_to_failure_factor(Drainage d, bool drained);
 
-// The rate of axial strain that reaches the strain at failure in the time
-// to failure: ε̇ = ε_f / t_f, %/h from % and minutes.
-//   ε_f 8 %, t100 20 min, F 2.1: t_f 42 min, 11.43 %/h
-double rate_from_time_to_failure(double strain_failure_pct, double time_to_failure_min);
+// The rate of axial strain from the time to failure, ε̇ = ε_f / t_f, is
+// results::rate_from_time_to_failure (model/shearing.hpp): the strain at
+// failure is known for certain only once the laboratory's review is.
 
 }  // namespace velmor::standards

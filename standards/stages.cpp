@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/shearing.hpp"
 #include "text/number.hpp"
 
 namespace velmor::standards {
@@ -160,7 +161,7 @@ void rate_from_t100(results::ConsolidationStage& c, std::optional<Drainage> drai
     return;
   }
   c.time_to_failure_min = f * *c.t100_min;
-  c.rate_from_t100_pct_h = rate_from_time_to_failure(strain_failure_pct, *c.time_to_failure_min);
+  c.rate_from_t100_pct_h = results::rate_from_time_to_failure(strain_failure_pct, *c.time_to_failure_min);
 }
 
 }  // namespace velmor::standards

@@ -47,6 +47,8 @@ results::ConsolidationStage consolidation(const import::LoggerExport& e, const S
 
 // The rate the standard derives from t100 for a shearing that failed at
 // `strain_failure_pct`, into `c` (time to failure and rate, or why none).
+// A failure reading the laboratory chooses later gives the rate again at
+// its strain (results::rate_from_t100_at, on its review).
 void rate_from_t100(results::ConsolidationStage& c, std::optional<Drainage> drainage, bool drained,
                     double strain_failure_pct);
 

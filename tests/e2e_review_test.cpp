@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -133,7 +134,7 @@ exclude = "cap tilted"
   ASSERT_EQ(s.run("", "envelope r.json csv/failure.csv --json fits.json").status, 0);
   EXPECT_EQ(json::parse(slurp(s / "fits.json"))["fits"][0]["n"], 4);
   const std::string set = slurp(s / "plots" / "set-1-paths-st.svg");
-  EXPECT_NE(set.find("Test 2 (\xCF\x83" "3 = 500.0 kPa), failure chosen by the laboratory at reading 11"), std::string::npos);
+  EXPECT_NE(set.find("Test 2 (\xCF\x83\xE2\x80\xB2" "3c = 200 kPa), failure chosen by the laboratory at reading 11"), std::string::npos);
   EXPECT_NE(set.find(">failure chosen by the laboratory<"), std::string::npos) << "in the legend";
 }
 
@@ -170,6 +171,38 @@ TEST(E2eReview, EvaluateCountsOnlyTheTestsKept) {
   spit(s / "review.toml", "[test.1]\nfailure_axial_strain_pct = " + std::to_string(at20 + 0.3 * (at21 - at20)) + "\n");
   ASSERT_EQ(s.run("", "evaluate sheet.toml --json r.json --info review.toml --overwrite").status, 0);
   EXPECT_EQ(json::parse(slurp(s / "r.json"))["interpretation"]["tests"][0]["review"]["failure_reading"], 20);
+}
+
+// The rate from t100 reaches the failure strain in the time to failure: after
+// a review, the strain of the reading chosen, in every output.
+TEST(E2eReview, RateFromT100AtTheChosenFailureReading) {
+  Scratch s("review-rate");
+  for (const auto& e : fs::directory_iterator(source_path("examples/logger"))) {
+    fs::copy_file(e.path(), s / e.path().filename().string());
+  }
+  ASSERT_EQ(s.run("", "evaluate series.toml --json plain.json").status, 0);
+  spit(s / "review.toml", "[test.2]\nfailure_reading = 40\nfailure_reason = \"cap seated late\"\n");
+  const Outcome o = s.run("", "evaluate series.toml --json r.json --csv csv --html r.html --info review.toml");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const json plain = json::parse(slurp(s / "plain.json"))["interpretation"]["tests"][1];
+  const json test = json::parse(slurp(s / "r.json"))["interpretation"]["tests"][1];
+  const json& c = test["consolidation"];
+  const double t_f = c["time_to_failure_min"].get<double>();
+  const double strain_peak = test["series"]["axial_strain_pct"][plain["failure"]["deviator"]["reading"].get<int>() - 1];
+  const double strain_chosen = test["series"]["axial_strain_pct"][39];
+  ASSERT_LT(strain_chosen, 0.9 * strain_peak);
+  EXPECT_NEAR(plain["consolidation"]["rate_from_t100_pct_h"].get<double>(), strain_peak / t_f * 60, 1e-4);
+  EXPECT_NEAR(c["rate_from_t100_pct_h"].get<double>(), strain_chosen / t_f * 60, 1e-4);
+  // The same value in the stages' table and on the page.
+  const std::string rate = c["rate_from_t100_pct_h"].dump();
+  EXPECT_NE(slurp(s / "csv" / "stages-02.csv").find("consolidation,rate of axial strain from t100," + rate + ",%/h"),
+            std::string::npos);
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "<td>%.2f</td>", c["rate_from_t100_pct_h"].get<double>());
+  const std::string html = slurp(s / "r.html");
+  const std::size_t row = html.find("Rate of axial strain from t<sub>100</sub>", html.find("id=\"test-2\""));
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_EQ(html.substr(html.find("<td>", html.find("%/h", row)), std::strlen(shown)), shown);
 }
 
 TEST(E2eReview, RefusalNamesTheSheetsLineAndWritesNothing) {

@@ -19,6 +19,7 @@
 #include "inputs/export.hpp"
 #include "inputs/sheet.hpp"
 #include "model/evaluation.hpp"
+#include "model/shearing.hpp"
 #include "standards/formulas.hpp"
 #include "standards/stages.hpp"
 #include "text/number.hpp"
@@ -46,7 +47,7 @@ TEST(StagesFormulas, GiveTheValuesWorkedByHand) {
   EXPECT_EQ(standards::time_to_failure_factor(Drainage::one_end, true), 8.5);
   EXPECT_EQ(standards::time_to_failure_factor(Drainage::radial, true), 0);  // none known
   // 8 % in 2.1 · 20 = 42 min.
-  EXPECT_NEAR(standards::rate_from_time_to_failure(8, 42), 11.4286, 5e-5);
+  EXPECT_NEAR(results::rate_from_time_to_failure(8, 42), 11.4286, 5e-5);
 }
 
 // ------------------------------------------------------------ known physics

@@ -6,7 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "ags/from_model.hpp"
 #include "model/run.hpp"
 #include "text/escape.hpp"
+#include "text/number.hpp"
 #include "text/out.hpp"
 #include "writers/charts.hpp"
 #include "writers/csv.hpp"
@@ -342,6 +346,90 @@ TEST(Writers, AgsValuesFromTheModel) {
   id.standard = "BS 1377-8:1990";
   h.run.set_identification(id);
   EXPECT_EQ(ags::from_model(h.run).method, "BS 1377-8:1990");
+}
+
+// The stress a test was sheared under, as the outputs name it: σ′3c from
+// the first reading of shearing (not the cell pressure, nor the first
+// reading when the cell was still empty), σ3 of a total-stress test, and
+// the back pressure of a test from a logger's export.
+TEST(Writers, StartOfShearingInLegendsSummaryJsonAndCsv) {
+  struct Case {
+    const char* data_form;
+    bool pore_pressures;
+    std::vector<std::pair<double, double>> cell_u;  // per reading, kPa
+    std::optional<double> consolidation_back_kpa;
+    const char* legend;
+    const char* summary;  // cell pressure, σ′3c, back pressure, failure reading
+    double sigma3c;
+    std::optional<double> back;
+  };
+  const char* const logger = results::kLoggerExport;
+  const Case cases[] = {
+      // The cell at 400 kPa, u 300 kPa at the start: 100, not 400.
+      {"full", true, {{400, 300}, {400, 310}, {400, 320}, {400, 330}}, std::nullopt,
+       "Test 1 (\xCF\x83\xE2\x80\xB2" "3c = 100 kPa)", "<td>400.0</td><td>100.0</td><td>&#8211;</td><td>3</td>", 100,
+       std::nullopt},
+      // No pore pressure: the cell pressure, said as σ3.
+      {"full", false, {{150, 0}, {150, 0}, {150, 0}, {150, 0}}, std::nullopt,
+       "Test 2 (\xCF\x83" "3 = 150 kPa)", "<td>150.0</td><td>150.0</td><td>&#8211;</td><td>3</td>", 150,
+       std::nullopt},
+      // The first reading before the cell was filled: shearing starts at
+      // the second; the back pressure is u there.
+      {logger, true, {{0, 0}, {400, 300}, {400, 320}, {400, 340}}, std::nullopt,
+       "Test 3 (\xCF\x83\xE2\x80\xB2" "3c = 100 kPa)", "<td>0.0</td><td>100.0</td><td>300.0</td><td>3</td>", 100, 300},
+      // The consolidation's back pressure where the logger recorded it.
+      {logger, true, {{500, 305}, {500, 320}, {500, 335}, {500, 350}}, 300.0,
+       "Test 4 (\xCF\x83\xE2\x80\xB2" "3c = 195 kPa)", "<td>500.0</td><td>195.0</td><td>300.0</td><td>3</td>", 195,
+       300},
+  };
+  results::Results run;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    TestModel m;
+    m.number = static_cast<int>(k) + 1;
+    m.titles = {"T" + std::to_string(k + 1), "", ""};
+    m.data_form = c.data_form;
+    m.pore_pressures = c.pore_pressures;
+    m.cell_pressure_kpa = c.cell_u[0].first;
+    m.IFAIL = m.failure_reading = 3;
+    const double q[] = {0, 80, 160, 120};
+    for (std::size_t i = 0; i < c.cell_u.size(); ++i) {
+      const auto [cell_kpa, u] = c.cell_u[i];
+      results::push_reading(m.series, static_cast<double>(i), 0, cell_kpa - u, q[i], u);
+      m.series.time_min.push_back(60.0 * static_cast<double>(i));
+    }
+    if (c.consolidation_back_kpa) {
+      m.stages.consolidation.emplace();
+      m.stages.consolidation->back_kpa = *c.consolidation_back_kpa;
+    }
+    run.add_test(std::move(m));
+  }
+  std::map<std::string, std::string> svg;
+  for (auto& [name, text] : writers::pictures(run)) svg[name] = text;
+  const std::string page = html_page(run, "d.dat", "");
+  EXPECT_NE(page.find("<th>Cell pressure [kPa]</th><th>\xCF\x83\xE2\x80\xB2<sub>3c</sub> or \xCF\x83<sub>3</sub> "
+                      "[kPa]</th><th>Back pressure [kPa]</th>"),
+            std::string::npos);
+  const auto doc = nlohmann::json::parse(json_text(run));
+  const std::string failure = table(run, "failure.csv");
+  const std::string header = failure.substr(0, failure.find("\r\n"));
+  const std::size_t s3_column = static_cast<std::size_t>(std::count(
+      header.begin(), header.begin() + static_cast<std::ptrdiff_t>(header.find(",sigma3_start_kpa,") + 1), ','));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    char test_picture[32];
+    std::snprintf(test_picture, sizeof test_picture, "test-%02zu-deviator.svg", k + 1);
+    EXPECT_NE(svg["set-1-deviator.svg"].find(c.legend), std::string::npos) << c.legend;
+    EXPECT_NE(svg[test_picture].find(c.legend), std::string::npos) << c.legend;
+    const std::size_t row = page.find("<tr><td><a href=\"#test-" + std::to_string(k + 1) + "\">");
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_NE(page.substr(row, page.find("</tr>", row) - row).find(c.summary), std::string::npos) << c.summary;
+    const auto& t = doc["interpretation"]["tests"][k];
+    EXPECT_EQ(t["sigma3_start_kpa"], c.sigma3c) << k;
+    EXPECT_EQ(t["back_pressure_kpa"], c.back ? nlohmann::json(*c.back) : nlohmann::json()) << k;
+    EXPECT_EQ(cell(failure, k + 1, s3_column), text::fixed_shown(c.sigma3c, 0)) << k;
+    EXPECT_EQ(cell(failure, k + 1, s3_column + 1), c.back ? text::fixed_shown(*c.back, 0) : "") << k;
+  }
 }
 
 }  // namespace

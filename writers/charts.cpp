@@ -11,6 +11,7 @@
 #include <set>
 
 #include "model/evaluation.hpp"
+#include "model/shear_start.hpp"
 #include "text/escape.hpp"
 #include "text/number.hpp"
 #include "text/out.hpp"
@@ -24,9 +25,18 @@ using results::FailurePoint;
 using results::Fit;
 using results::TestModel;
 
-std::string test_name(const TestModel& t) {
-  // The cell pressure as the summary of the tests gives it.
-  return "Test " + std::to_string(t.number) + " (\xCF\x83" "3 = " + fixed_or_dash(t.cell_pressure_kpa, 1) + " kPa)";
+// A test by its number and the confining stress it was sheared under, as an
+// engineer tells the tests of a series apart: σ′3c, the effective stress at
+// the start of shearing; the cell pressure σ3 of a test that read no pore
+// pressure (its stresses are total ones). Whole kPa: a name, not a result.
+//   "Test 2 (σ′3c = 200 kPa)"   "Test 4 (σ3 = 150 kPa)"
+std::string test_name(const Evaluation& e, std::size_t t) {
+  const std::string name = "Test " + std::to_string(e.tests[t].number);
+  const double s3 = results::shear_start(e, t).sigma3_kpa;
+  if (!std::isfinite(s3)) return name;
+  const bool effective = e.kinds[t].basis == results::StressBasis::effective;
+  return name + (effective ? " (\xCF\x83\xE2\x80\xB2" "3c = " : " (\xCF\x83" "3 = ") + text::fixed_shown(s3, 0) +
+         " kPa)";
 }
 
 std::string tooltip(const TestModel& t) {
@@ -104,7 +114,7 @@ void add_test_legend(Plot& p, const Evaluation& e, const std::vector<std::size_t
     const bool out = r != nullptr && r->excluded;
     const std::string chosen =
         r != nullptr && r->failure_reading > 0 ? ", failure at reading " + std::to_string(r->failure_reading) : "";
-    p.legend.push_back({test_name(e.tests[t]) + chosen + (out ? ", left out" : ""),
+    p.legend.push_back({test_name(e, t) + chosen + (out ? ", left out" : ""),
                         tooltip(e.tests[t]) + (out ? "\n" + results::review_words(*r) : ""),
                         test_style(t)});
   }
@@ -124,11 +134,11 @@ void add_failure_marks(Plot& p, const Evaluation& e, std::size_t t,
     if (r != nullptr && r->failure_reading > 0) {
       results::TestReview chosen = *r;
       chosen.excluded = false;
-      p.marks.push_back({x, y, Shape::cross, test_style(t).colour, test_name(m) + ", " + results::review_words(chosen)});
+      p.marks.push_back({x, y, Shape::cross, test_style(t).colour, test_name(e, t) + ", " + results::review_words(chosen)});
       return;
     }
     p.marks.push_back({x, y, kShapes[c % 5], test_style(t).colour,
-                       test_name(m) + ", failure: " + criterion_words(e.criteria[c])});
+                       test_name(e, t) + ", failure: " + criterion_words(e.criteria[c])});
   }
 }
 
@@ -142,7 +152,7 @@ void against_strain(text::Out& out, const Evaluation& e, const std::vector<std::
     const TestModel& m = e.tests[t];
     const auto& x = m.series.axial_strain_pct;
     const std::vector<double> y = column(m.series);
-    p.curves.push_back({test_name(m), tooltip(m), test_style(t), points(x, y, drawn(e, t, x, y))});
+    p.curves.push_back({test_name(e, t), tooltip(m), test_style(t), points(x, y, drawn(e, t, x, y))});
     add_failure_marks(p, e, t, [at_failure](const FailurePoint& f) {
       return std::pair(f.axial_strain_pct, f.*at_failure);
     });
@@ -215,7 +225,7 @@ void paths(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& 
     const TestModel& m = e.tests[t];
     const auto& x = st ? m.series.s_eff_kpa : m.series.p_eff_kpa;
     const auto& y = st ? m.series.t_kpa : m.series.q_kpa;
-    p.curves.push_back({test_name(m), tooltip(m), test_style(t), points(x, y, drawn(e, t, x, y))});
+    p.curves.push_back({test_name(e, t), tooltip(m), test_style(t), points(x, y, drawn(e, t, x, y))});
     add_failure_marks(p, e, t, [st](const FailurePoint& f) {
       return std::pair(st ? f.s_eff_kpa : f.p_eff_kpa, st ? f.t_kpa : f.q_kpa);
     });
@@ -355,7 +365,7 @@ std::vector<PictureWriter> test_picture_writers(const Evaluation& e, std::size_t
       Plot p{"Test " + std::to_string(m.number) + ": " + (heading.empty() ? std::string("(no title)") : heading),
              "Axial strain [%]", ylabel};
       p.from_zero = true;
-      const std::string name = test_name(m);
+      const std::string name = test_name(e, t);
       p.curves.push_back({name, tooltip(m), test_style(t), points(x, y, drawn(e, t, x, y))});
       p.legend.push_back({name, tooltip(m), test_style(t)});
       // The report's failure reading, or the one the laboratory chose (the

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "model/shear_start.hpp"
 #include "text/escape.hpp"
 #include "text/out.hpp"
 #include "writers/stage_outputs.hpp"
@@ -28,6 +29,16 @@ void number(text::Out& out, double x) {
 
 void optional(text::Out& out, const std::optional<double>& x) {
   if (x) number(out, *x);
+}
+
+// The stresses a test started shearing under, two cells each led by its
+// comma: σ′3c (σ3 of a total-stress test) and the back pressure, empty
+// where not known.
+void start_of_shear(text::Out& out, const results::ShearStart& start) {
+  out.put(',');
+  number(out, start.sigma3_kpa);
+  out.put(',');
+  optional(out, start.back_pressure_kpa);
 }
 
 // The columns at the failure reading in tests.csv.
@@ -187,7 +198,8 @@ std::vector<CsvWriter> csv_writers(const results::Results& run) {
   files.push_back({"tests.csv", table([&run, &tests](text::Out& out) {
                      // The stresses at failure are effective or total as the
                      // test's stress basis says.
-                     std::string head = "\xEF\xBB\xBF" "test,title,stress_basis,test_type,IFAIL: failure reading,"
+                     std::string head = "\xEF\xBB\xBF" "test,title,stress_basis,test_type,sigma3_start_kpa,back_pressure_kpa,"
+                                        "IFAIL: failure reading,"
                                         "TCFAIL: time to failure [h]";
                      const std::vector<results::Heading> columns = results::reading_headings();
                      for (const char* n : kAtFailure) {
@@ -207,6 +219,7 @@ std::vector<CsvWriter> csv_writers(const results::Results& run) {
                        out.put(results::basis_name(e.kinds[t].basis));
                        out.put(',');
                        out.put(results::type_name(e.kinds[t].type));
+                       start_of_shear(out, results::shear_start(e, t));
                        out.put(',');
                        out.integer(m.IFAIL);
                        out.put(',');
@@ -278,7 +291,7 @@ std::vector<CsvWriter> csv_writers(const results::Results& run) {
                      const results::Evaluation& e = run.evaluation();
                      out.put("test,criterion,reading,axial_strain_pct,volumetric_strain_pct,sigma3_kpa,"
                              "sigma1_kpa,q_kpa,p_kpa,s_kpa,t_kpa,u_kpa,du_kpa,A_f,ratio,cu_kpa,flags,stress_basis,"
-                             "test_type,shear_start_reading,time_to_failure_h,rate_of_strain_pct_h,failure_reason,excluded,"
+                             "test_type,sigma3_start_kpa,back_pressure_kpa,shear_start_reading,time_to_failure_h,rate_of_strain_pct_h,failure_reason,excluded,"
                              "excluded_reason\r\n");
                      for (std::size_t c = 0; c < e.criteria.size(); ++c) {
                        for (std::size_t t = 0; t < e.tests.size(); ++t) {
@@ -304,6 +317,7 @@ std::vector<CsvWriter> csv_writers(const results::Results& run) {
                          out.put(results::basis_name(e.kinds[t].basis));
                          out.put(',');
                          out.put(results::type_name(e.kinds[t].type));
+                         start_of_shear(out, results::shear_start(e, t));
                          out.put(',');
                          if (p.shear_start_reading > 0) out.integer(p.shear_start_reading);
                          out.put(',');

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "model/shear_start.hpp"
 #include "writers/stage_outputs.hpp"
 
 namespace velmor::writers {
@@ -75,9 +76,11 @@ void write_failure(JsonWriter& w, const FailurePoint& p) {
 }
 
 // The specimen and the conditions of shearing of a test, in the units of a
-// test report: as set up, at the end of consolidation (the start of shear)
-// and after the test, then the corrections with the values used.
-void write_specimen(JsonWriter& w, const TestModel& m) {
+// test report: the stresses it started shearing under (σ′3c, σ3 of a
+// total-stress test; the back pressure, null where not known), the specimen
+// as set up, at the end of consolidation (the start of shear) and after the
+// test, then the corrections with the values used.
+void write_specimen(JsonWriter& w, const TestModel& m, const results::ShearStart& start) {
   const results::Specimen& sp = m.specimen;
   auto value = [&](const char* name, double x) {
     w.key(name);
@@ -85,6 +88,10 @@ void write_specimen(JsonWriter& w, const TestModel& m) {
   };
   w.key("cell_pressure_kpa");
   w.number(static_cast<float>(m.cell_pressure_kpa));
+  w.key("sigma3_start_kpa");
+  w.number(static_cast<float>(start.sigma3_kpa));
+  w.key("back_pressure_kpa");
+  w.number(start.back_pressure_kpa);
   w.key("specimen");
   w.begin_object();
   w.key("initial");
@@ -170,7 +177,7 @@ void write_interpretation(JsonWriter& w, const Evaluation& e) {
     w.begin_array();
     for (const results::TestFlag& f : e.flags[t]) w.string(f.words);
     w.end_array();
-    write_specimen(w, m);
+    write_specimen(w, m, results::shear_start(e, t));
     // What the laboratory chose for the test, when it chose anything: the
     // failure reading that replaces the criteria's, and whether the test
     // left every envelope and the adopted result.

@@ -12,6 +12,7 @@
 #include "text/out.hpp"
 
 #include "model/evaluation.hpp"
+#include "model/shear_start.hpp"
 #include "text/escape.hpp"
 #include "text/number.hpp"
 #include "writers/charts.hpp"
@@ -360,11 +361,23 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
   // signer reads it beside the strength it qualifies.
   bool any_b = false;
   for (const auto& m : e.tests) any_b = any_b || (m.stages.saturation && m.stages.saturation->B_final);
+  // The stress each test was sheared under: σ′3c, effective at the start of
+  // shearing; σ3 of a total-stress test, which has no other.
+  const std::string start =
+      any_effective ? "\xCF\x83\xE2\x80\xB2<sub>3c</sub>" + std::string(any_total ? " or \xCF\x83<sub>3</sub>" : "")
+                    : "\xCF\x83<sub>3</sub> at the start of shearing";
   o += "<h2>Summary of the tests</h2>\n<p>Failure criterion: <strong>" +
        (e.criteria.empty() ? std::string(kDash) : criterion_words(e.criteria[0])) +
-       "</strong>; stresses in kPa.</p>\n<table class=\"summary\">\n<tr><th>Test</th><th class=\"t\">Title</th><th>Set</th>"
+       "</strong>; stresses in kPa" +
+       (any_effective ? "; \xCF\x83\xE2\x80\xB2<sub>3c</sub> the effective stress at the start of shearing, the cell "
+                        "pressure less the pore pressure at its first reading"
+                      : std::string()) +
+       (any_effective && any_total ? " (\xCF\x83<sub>3</sub>, the cell pressure, of a test without pore pressures)"
+                                   : std::string()) +
+       ".</p>\n<table class=\"summary\">\n<tr><th>Test</th><th class=\"t\">Title</th><th>Set</th>"
        "<th class=\"t\">Type</th><th class=\"t\">Stresses</th>"
-       "<th>Cell pressure [kPa]</th><th>Failure reading</th><th>Axial strain [%]</th><th>q [kPa]</th>"
+       "<th>Cell pressure [kPa]</th><th>" + start + " [kPa]</th><th>Back pressure [kPa]</th>"
+       "<th>Failure reading</th><th>Axial strain [%]</th><th>q [kPa]</th>"
        "<th>" + symbol("\xCF\x83" "3", any_effective, any_total) + "</th><th>" +
        symbol("\xCF\x83" "1", any_effective, any_total) + "</th><th>" + symbol("s", any_effective, any_total) +
        "</th><th>t</th><th>\xCE\x94u</th><th>A<sub>f</sub></th>" + (any_b ? "<th>B</th>" : "") +
@@ -378,12 +391,14 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
     const results::TestReview* rv = e.review_of(m);
     const bool chosen = rv != nullptr && rv->failure_reading > 0;
     const bool left_out = rv != nullptr && rv->excluded;
+    const results::ShearStart st = results::shear_start(e, t);
     o += "<tr><td><a href=\"#test-" + std::to_string(t + 1) + "\">" + std::to_string(m.number) + "</a></td><td class=\"t\">" +
          esc(title) + "</td><td>" + std::to_string(m.data_set) + (left_out ? " (left out)" : "") +
          "</td><td class=\"t\">" +
          results::type_name(e.kinds[t].type) + "</td><td class=\"t\">" + results::basis_name(e.kinds[t].basis) +
          "</td><td>" +
-         cell(m.cell_pressure_kpa, 1) + "</td><td>" +
+         cell(m.cell_pressure_kpa, 1) + "</td><td>" + cell(st.sigma3_kpa, 1) + "</td><td>" +
+         opt(st.back_pressure_kpa, 1) + "</td><td>" +
          (f.defined && f.reading > 0 ? std::to_string(f.reading) + (chosen ? " (chosen)" : "") : "&#8211;") +
          "</td><td>" + (f.defined ? cell(f.axial_strain_pct, 2) : "&#8211;") + "</td><td>" +
          (f.defined ? cell(f.q_kpa, 1) : "&#8211;") + "</td><td>" + (f.defined ? cell(f.sigma3_eff_kpa, 1) : "&#8211;") +
