@@ -92,9 +92,14 @@ std::string write_ags(const Info& info, const Export& values, const std::string&
   std::set<std::pair<Specimen, std::string>> tret_keys, trit_keys;
   std::set<std::pair<std::string, std::string>> codes;  // (heading, code)
 
-  for (const TestValues& t : values.tests) {
+  // A test's specimen key and its type code. The kind of test is the
+  // model's (an INFO type already decided it); INFO's code, when given, is
+  // the one written.
+  auto info_of = [&](const TestValues& t) {
     const auto it = info.tests.find(t.number);
-    const TestInfo ti = it == info.tests.end() ? TestInfo{} : it->second;
+    return it == info.tests.end() ? TestInfo{} : it->second;
+  };
+  auto specimen_of = [&](const TestValues& t, const TestInfo& ti) {
     Specimen s;
     s.location = ascii(ti.location.value_or(info.location));
     const double top = ti.sample_top.value_or(info.sample_top.value_or(0));
@@ -103,10 +108,26 @@ std::string write_ags(const Info& info, const Export& values, const std::string&
     s.sample_type = ascii(info.sample_type);
     s.ref = ascii(ti.specimen_ref.value_or(std::to_string(t.set)));
     s.depth = depth(ti.specimen_depth.value_or(top));
-    // The kind of test is the model's (an INFO type already decided it);
-    // INFO's code, when given, is the one written.
-    const std::string type = ascii(ti.type.value_or(t.type));
+    return s;
+  };
+  auto type_of = [&](const TestValues& t, const TestInfo& ti) { return ascii(ti.type.value_or(t.type)); };
+  // The default specimen key is the data set's number. A data set whose
+  // tests of one group (TREG or TRIG) are of more than one type, CU and CD
+  // tests of one series, cannot share a key (one specimen row has one
+  // type): each type gets its own, the number with the code, "1-CIUC" and
+  // "1-CIDC". A key INFO gives stays as given.
+  std::map<std::pair<bool, Specimen>, std::set<std::string>> default_key_types;
+  for (const TestValues& t : values.tests) {
+    const TestInfo ti = info_of(t);
+    if (!ti.specimen_ref) default_key_types[{t.total_stress, specimen_of(t, ti)}].insert(type_of(t, ti));
+  }
+
+  for (const TestValues& t : values.tests) {
+    const TestInfo ti = info_of(t);
+    Specimen s = specimen_of(t, ti);
+    const std::string type = type_of(t, ti);
     const bool total = t.total_stress;
+    if (!ti.specimen_ref && default_key_types[{total, s}].size() > 1) s.ref += "-" + type;
     const std::string tesn = std::to_string(t.number);
 
     if (locations.insert(s.location).second) loca.rows.push_back({{"LOCA_ID", s.location}});

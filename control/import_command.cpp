@@ -12,6 +12,8 @@
 #include "inputs/export.hpp"
 #include "inputs/sheet.hpp"
 #include "control/files.hpp"
+#include "model/consolidated.hpp"
+#include "standards/stages.hpp"
 #include "output/plan.hpp"
 
 namespace velmor::control {
@@ -39,27 +41,20 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
       }
     }
   }
-  // The data file takes the consolidation from the sheet's values: a
-  // measured one would be lost in it.
-  for (std::size_t k = 0; k < sheet.tests.size(); ++k) {
-    const import::SheetTest& t = sheet.tests[k];
-    if (!t.consolidation.empty() || (t.stages && t.stages->consolidation)) {
-      std::fprintf(err,
-                   "velmor3 import: %s:%d: [[test]] %zu: the consolidation stage's export goes to velmor3 evaluate; "
-                   "the data file takes the consolidation from consolidation_volume_change_cm3\n",
-                   sheet_path.c_str(), t.line, k + 1);
-      return 1;
-    }
-  }
-
   // The exports lie beside the sheet unless their path says otherwise.
   const std::filesystem::path folder = std::filesystem::path(sheet_path).parent_path();
-  std::vector<std::string> names;
+  auto beside = [&](const std::string& written) {
+    const std::filesystem::path p(written);
+    return p.is_absolute() || folder.empty() ? p.string() : (folder / p).string();
+  };
+  std::vector<std::string> names, consolidation_names;
   std::vector<output::Input> inputs{{sheet_path, "test sheet"}};
   for (const import::SheetTest& t : sheet.tests) {
-    const std::filesystem::path p(t.readings);
-    names.push_back(p.is_absolute() || folder.empty() ? p.string() : (folder / p).string());
+    names.push_back(beside(t.readings));
     inputs.push_back({names.back(), "logger export"});
+    consolidation_names.push_back(t.consolidation.empty() ? std::string() : beside(t.consolidation));
+    if (!t.consolidation.empty()) inputs.push_back({consolidation_names.back(), "logger export"});
+    if (!t.saturation.empty()) inputs.push_back({beside(t.saturation), "logger export"});
   }
 
   // The data file is checked before anything is read: never one of the files
@@ -75,18 +70,63 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
   }
 
   std::vector<import::LoggerExport> exports;
+  std::vector<std::string> notes;
   std::size_t readings = 0;
   for (std::size_t k = 0; k < names.size(); ++k) {
     const std::string& name = names[k];
+    import::SheetTest& t = sheet.tests[k];
+    const std::string test = "test " + std::to_string(k + 1) + " (" + name + ")";
     std::string bytes;
     if (!read_input(name, "velmor3 import", "a logger export", "the logger export", bytes, err)) return 1;
     try {
-      const import::SheetTest& t = sheet.tests[k];
       import::ExportOptions options{&sheet.channels, t.cell_pressure_kpa, t.back_pressure_kpa};
-      options.stage_column = t.stages.has_value();
-      exports.push_back(import::read_export(bytes, name, options));
-      // Of an export of the whole test, the data file takes the shearing.
-      if (t.stages) exports.back() = import::stage_of(exports.back(), t.stages->shear, "shearing", name);
+      import::LoggerExport consolidation;
+      if (t.stages) {
+        // Of an export of the whole test, the data file takes the shearing
+        // and the consolidation's measured changes.
+        import::ExportOptions whole = options;
+        whole.stage_column = true;
+        if (t.stages->consolidation) whole.needs |= import::kNeedConsolidation;
+        const import::LoggerExport all = import::read_export(bytes, name, whole);
+        exports.push_back(import::stage_of(all, t.stages->shear, "shearing", name));
+        if (t.stages->consolidation) {
+          consolidation = import::stage_of(all, t.stages->consolidation, "consolidation", name);
+        }
+      } else {
+        exports.push_back(import::read_export(bytes, name, options));
+        if (!t.consolidation.empty()) {
+          std::string stage_bytes;
+          if (!read_input(consolidation_names[k], "velmor3 import", "a logger export", "the logger export",
+                          stage_bytes, err)) {
+            return 1;
+          }
+          import::ExportOptions stage_options = options;
+          stage_options.needs = import::kNeedConsolidation;
+          consolidation = import::read_export(stage_bytes, consolidation_names[k], stage_options);
+        }
+      }
+      if (!consolidation.line.empty()) {
+        // The consolidation as its export measured it, evaluated as
+        // `velmor3 evaluate` does: the total volume change and, where the
+        // axial displacement is recorded, the height change; they replace
+        // the sheet's values.
+        const std::string& cname = t.stages ? name : consolidation_names[k];
+        const standards::SetUp set_up{t.diameter_mm, t.height_mm, t.mass_g, t.water_content_pct,
+                                      t.particle_density_mg_m3};
+        const results::ConsolidationStage c = standards::consolidation(consolidation, set_up, std::nullopt, "", nullptr);
+        const double* dh = c.height_change_mm ? &*c.height_change_mm : nullptr;
+        const results::Consolidated end = results::consolidated(t.diameter_mm, t.height_mm, c.volume_change_cm3_total, dh);
+        if (!(end.volume_cm3 > 0 && end.height_mm > 0 && end.area_mm2 > 0)) {
+          throw import::ImportError(cname + ":" + std::to_string(consolidation.line.back()) +
+                                    ": the volume change or axial displacement of consolidation leaves no specimen");
+        }
+        t.consolidation_volume_change_cm3 = c.volume_change_cm3_total;
+        t.consolidation_height_change_mm = c.height_change_mm;
+      }
+      if (!t.saturation.empty() || (t.stages && t.stages->saturation)) {
+        notes.push_back(test + ": the saturation stage is not in the data file, which has no place for it; "
+                               "velmor3 evaluate reports it");
+      }
     } catch (const import::ImportError& e) {
       std::fprintf(err, "velmor3 import: %s\n", e.what());
       return 1;
@@ -100,7 +140,8 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
     std::fprintf(err, "velmor3 import: %s\n", e.what());
     return 1;
   }
-  for (const std::string& note : composed.notes) std::fprintf(err, "velmor3 import: note: %s\n", note.c_str());
+  notes.insert(notes.end(), composed.notes.begin(), composed.notes.end());
+  for (const std::string& note : notes) std::fprintf(err, "velmor3 import: note: %s\n", note.c_str());
   text = std::move(composed.text);
   if (auto refusal = output::write(plan, overwrite)) {
     std::fputs(refusal->message.c_str(), err);

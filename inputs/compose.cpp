@@ -70,6 +70,31 @@ void title_line(TextSink& sink, const std::string& line) {
 // A pressure in a message: one decimal, none when it is whole.
 std::string kpa_text(double x) { return text::fixed_trimmed(x, 1); }
 
+// The data file holds one quantity of the consolidation, its height change
+// DHFRB, from which the reduction forms an isotropic consolidation: axial
+// strain ε = DHFRB / H, volumetric strain 3 ε, area at the start of shear
+// A_0 (1 − 2 ε). Where that is not the specimen `c` (a measured height change
+// with a volume change that is not three times its strain; or, to second
+// order, a large isotropic one), what it makes of the area, q = F / A and the
+// volumetric strain, in words; empty when the area is within 0.5 % and the
+// volumetric strain within 0.1 % of strain. d, h, dhfrb in cm as the reduction
+// reads them.
+std::string consolidation_note(const results::Consolidated& c, double d, double h, double dhfrb) {
+  const double eps = dhfrb / h;
+  const double area = kPi * d * d / 4 * (1 - 2 * eps) * 100;  // mm2
+  const double eps_v = 3 * eps;
+  if (std::fabs(area / c.area_mm2 - 1) <= 0.005 && std::fabs(eps_v - c.eps_v) <= 0.001) return "";
+  // q = F / A: the data file's q over the measured specimen's, in %.
+  const double q_pct = (c.area_mm2 / area - 1) * 100;
+  return "the data file holds the consolidation as one height change, " + text::fixed_shown(-dhfrb * 10, 3) +
+         " mm (axial strain " + text::fixed_shown(eps * 100, 2) +
+         " %), from which its reduction forms an isotropic consolidation: at the start of shear an area of " +
+         text::fixed_shown(area, 1) + " mm2 against " + text::fixed_shown(c.area_mm2, 1) +
+         " mm2 from the measured changes (q " + text::fixed_shown(std::fabs(q_pct), 1) + " % " +
+         (q_pct < 0 ? "lower" : "higher") + ") and a volumetric strain of consolidation of " +
+         text::fixed_shown(eps_v * 100, 2) + " % against " + text::fixed_shown(c.eps_v * 100, 2) + " %";
+}
+
 }  // namespace
 
 Composed compose(const Sheet& sheet, const std::vector<LoggerExport>& exports, const std::vector<std::string>& names) {
@@ -109,17 +134,19 @@ Composed compose(const Sheet& sheet, const std::vector<LoggerExport>& exports, c
                           kpa_text(t.cell_pressure_kpa) + " kPa; the data file holds the export's");
     }
 
-    // Specimen at the start of shear. Without a measured height change the
-    // consolidation is taken as isotropic: one third of the volumetric strain
-    // is axial. The form carries the area ratio as a height change DHFRB
-    // (FRACA = 1 - 2 DHFRB / H), which gives the area at the end of
-    // consolidation exactly.
+    // Specimen at the start of shear. DHFRB is the height change of
+    // consolidation: the measured one, else that of an isotropic
+    // consolidation (one third of the volumetric strain axial), so that the
+    // reduction's height at the start of shear, H - DHFRB, is the specimen's.
     const double d = t.diameter_mm / 10, h = t.height_mm / 10;  // cm
     const double* dh = t.consolidation_height_change_mm ? &*t.consolidation_height_change_mm : nullptr;
     const results::Consolidated c = results::consolidated(t.diameter_mm, t.height_mm,
                                                           t.consolidation_volume_change_cm3, dh);
-    const double fraca = (1 - c.eps_v) / (1 - c.eps_a);
-    const double dhfrb = h * (1 - fraca) / 2;
+    const double dhfrb = (t.height_mm - c.height_mm) / 10;
+    if (const std::string note = consolidation_note(c, as_read(d, 8), as_read(h, 8), as_read(dhfrb, 8));
+        !note.empty()) {
+      out.notes.push_back(test + ": " + note);
+    }
 
     const bool membrane = t.membrane_thickness_mm.value_or(0) > 0;
     // Extension modulus of the membrane, E t, in kgf/cm; the membrane's

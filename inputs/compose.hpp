@@ -11,6 +11,8 @@
 //   volume change  burette 1 (KVOL 2: the burette change alone; VOLRD1, 4 columns)
 //   loads          the logger's load as the load on the specimen (PSETPR 2, no ram, no cap weight;
 //                  the ring reads half the specimen's weight less, which the reduction adds back)
+//   consolidation  its height change as DHFRB (measured, else that of an isotropic consolidation);
+//                  a note where the reduction's isotropic consolidation from it is not the specimen
 // kgf and kg/cm2 are converted with the reduction's own factor, 98.07 kPa per
 // kg/cm2, so that the evaluated kPa are the logger's kPa.
 #pragma once

@@ -273,6 +273,36 @@ TEST(AgsWriter, RefusesWhatCannotBeWrittenConsistently) {
   EXPECT_THROW(write_ags(info(), Export{}, "2026-12-12"), ExportError);
 }
 
+// One specimen row has one type: a data set of CU and CD tests under the
+// default key gives each type its own key, a set of one type keeps its
+// number, and a key INFO gives is written as given.
+TEST(AgsWriter, EachTypeOfADataSetGetsItsOwnDefaultKey) {
+  Export e;
+  e.tests = {effective(1, 1), effective(2, 1), effective(3, 1), effective(4, 2), effective(5, 1)};
+  e.tests[2].type = "CIDC";
+  e.tests[2].cu_kPa = kNone;
+  e.tests[4].type = "CIDC";
+  e.sets = {{1, 12.4f, 27.46f, "deviator"}, {2, kNone, kNone, "deviator"}};
+  Info i = info();
+  i.tests[5].specimen_ref = "D";
+  const std::string text = write_ags(i, e, "2026-12-12");
+  EXPECT_TRUE(breaches(text).empty()) << joined(breaches(text)) << text;
+  const check::File f = check::parse(text);
+  const check::Table& treg = *f.table("TREG");
+  ASSERT_EQ(treg.rows.size(), 4u);
+  const std::pair<const char*, const char*> rows[] = {{"1-CIUC", "CIUC"}, {"1-CIDC", "CIDC"}, {"2", "CIUC"},
+                                                      {"D", "CIDC"}};
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(treg.cell(treg.rows[k], "SPEC_REF"), rows[k].first) << k;
+    EXPECT_EQ(treg.cell(treg.rows[k], "TREG_TYPE"), rows[k].second) << k;
+  }
+  // Both rows of set 1 carry its c' and phi'.
+  EXPECT_EQ(treg.cell(treg.rows[1], "TREG_PHI"), "27.5");
+  const check::Table& tret = *f.table("TRET");
+  const char* keys[] = {"1-CIUC", "1-CIUC", "1-CIDC", "2", "D"};
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(tret.cell(tret.rows[k], "SPEC_REF"), keys[k]) << k;
+}
+
 TEST(AgsWriter, ValuesThatAreNotFiniteAreEmptyFields) {
   Export e;
   e.tests = {effective(1, 1)};

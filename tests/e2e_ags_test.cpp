@@ -172,6 +172,47 @@ TEST(E2eAgs, TitlesInAnyCodePageBecomeTheSameAsciiRemark) {
   }
 }
 
+// A data file whose data set holds CU and CD tests (test 2 typed CD by the
+// report sheet) is written with a specimen key per type; a sheet that gives
+// both the same key is refused, the report written, no AGS4 file.
+TEST(E2eAgs, DataSetOfTwoKindsGetsAKeyPerKind) {
+  Scratch s("ags-two-kinds");
+  const std::string head = "[project]\nid = \"P1\"\n[transfer]\nrecipient = \"R\"\n[location]\nid = \"BH1\"\n"
+                           "[sample]\nref = \"U1\"\ntop = 2.5\n[test.2]\ntype = \"CD\"\n";
+  spit(s / "info.toml", head);
+  const Outcome o = s.run("", "'" + fixture_path("short-form") + "' r.out --json r.json --ags r.ags --info info.toml");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  const auto file = ags::check::parse(slurp(s / "r.ags"));
+  const auto b = ags::check::breaches(file, rules());
+  EXPECT_TRUE(b.empty()) << joined(b);
+  const auto doc = nlohmann::json::parse(slurp(s / "r.json"));
+  EXPECT_EQ(doc["interpretation"]["tests"][0]["test_type"], "CU");
+  EXPECT_EQ(doc["interpretation"]["tests"][1]["test_type"], "CD");
+  const ags::check::Table* treg = file.table("TREG");
+  ASSERT_NE(treg, nullptr);
+  ASSERT_EQ(treg->rows.size(), 2u);
+  EXPECT_EQ(treg->cell(treg->rows[0], "SPEC_REF"), "1-CIUC");
+  EXPECT_EQ(treg->cell(treg->rows[1], "SPEC_REF"), "1-CD");
+  const ags::check::Table* tret = file.table("TRET");
+  ASSERT_NE(tret, nullptr);
+  const char* keys[] = {"1-CIUC", "1-CD", "1-CIUC"};
+  ASSERT_EQ(tret->rows.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(tret->cell(tret->rows[k], "SPEC_REF"), keys[k]) << k;
+  // The total-stress tests of set 2 are of one type: their key stays "2".
+  const ags::check::Table* trig = file.table("TRIG");
+  ASSERT_NE(trig, nullptr);
+  EXPECT_EQ(trig->cell(trig->rows[0], "SPEC_REF"), "2");
+
+  spit(s / "one-key.toml", head + "specimen_ref = \"A\"\n[test.1]\nspecimen_ref = \"A\"\n");
+  const Outcome refused = s.run("", "'" + fixture_path("short-form") + "' k.out --ags k.ags --info one-key.toml");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "velmor3: error: AGS4 file k.ags not written: test 2: specimen A of sample U1 at BH1 would "
+                         "have types CIUC and CD; give the test its own specimen_ref in [test.2]\n");
+  EXPECT_TRUE(std::filesystem::exists(s / "k.out"));
+  EXPECT_FALSE(std::filesystem::exists(s / "k.ags"));
+}
+
 TEST(E2eAgs, InfoWithoutLocationIdIsRefusedBeforeTheRun) {
   Scratch s("ags-no-loca");
   spit(s / "info.toml", "[project]\nid = \"P1\"\n[transfer]\nrecipient = \"R\"\n[location]\n"

@@ -412,7 +412,10 @@ TEST(ImportCommand, TheBundledSeriesImportsChecksAndRuns) {
   const e2e::Outcome imp = s.run("", "import '" + sheet + "' -o cu.dat");
   ASSERT_EQ(imp.status, 0) << imp.err;
   EXPECT_EQ(imp.out, "velmor3 import: cu.dat written: 3 tests, 363 readings\n");
-  EXPECT_EQ(imp.err, "");
+  // CU-2's measured height and volume change cannot both be held
+  // (import_consolidation_test.cpp); nothing else is noted.
+  EXPECT_EQ(imp.err.rfind("velmor3 import: note: test 2 (", 0), 0u) << imp.err;
+  EXPECT_EQ(imp.err.find('\n'), imp.err.size() - 1) << imp.err;
   const e2e::Outcome check = s.run("", "check cu.dat");
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   const e2e::Outcome run = s.run("", "cu.dat cu.out --json cu.json");

@@ -475,12 +475,9 @@ TEST(StagesCommand, TheBundledSeriesInEveryOutput) {
   EXPECT_EQ(tret->cell(tret->rows[2], "TRET_DRN"), "One end");
   EXPECT_NE(tret->cell(tret->rows[0], "TRET_CONS").find("cv 30.00 m2/year"), std::string::npos);
 
-  // The data file of import has no place for a measured consolidation.
-  const e2e::Outcome imp = s.run("", "import '" + sheet + "' -o cu.dat");
-  EXPECT_EQ(imp.status, 1);
-  EXPECT_EQ(imp.err, "velmor3 import: " + sheet + ":9: [[test]] 1: the consolidation stage's export goes to velmor3 "
-                     "evaluate; the data file takes the consolidation from consolidation_volume_change_cm3\n");
-  EXPECT_FALSE(std::filesystem::exists(s / "cu.dat"));
+  // import takes the measured consolidation into its data file
+  // (import_consolidation_test.cpp compares the two ways in).
+  EXPECT_EQ(s.run("", "import '" + sheet + "' -o cu.dat").status, 0);
 }
 
 TEST(StagesCommand, OneExportWithAStageColumnGivesTheSameAsOneExportPerStage) {

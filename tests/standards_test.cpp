@@ -440,15 +440,20 @@ TEST(StandardsCommand, TheBundledSeriesGivesTheFailurePointsOfItsImport) {
   const auto a = nlohmann::json::parse(e2e::slurp(s / "e.json"));
   const auto b = nlohmann::json::parse(e2e::slurp(s / "i.json"));
   ASSERT_EQ(a["interpretation"]["tests"].size(), 3u);
+  // CU-2's measured height change and volume change are not those of an
+  // isotropic consolidation: its data file holds the height, and its
+  // reduction's area at the start of shear is 1121.6 mm2 for the measured
+  // 1092.8 mm2 (import's note, docs/import.md), so its q is that much lower.
+  const double area_ratio[] = {1, 1092.786 / 1121.580, 1};
   for (std::size_t t = 0; t < 3; ++t) {
     const auto& x = a["interpretation"]["tests"][t]["failure"]["deviator"];
     const auto& y = b["interpretation"]["tests"][t]["failure"]["deviator"];
-    // The same reading; the data file's reduction takes the height at the
-    // start of shearing and the membrane in its own way, within 0.15 % of
-    // strain and 1 % of q (docs/evaluate.md).
+    // The same reading; the data file's reduction takes the membrane in its
+    // own way, within 0.15 % of strain and 1 % of q (docs/evaluate.md).
     EXPECT_EQ(x["reading"], y["reading"]) << t;
     EXPECT_NEAR(x["axial_strain_pct"].get<double>(), y["axial_strain_pct"].get<double>(), 0.15) << t;
-    EXPECT_NEAR(x["q_kpa"].get<double>(), y["q_kpa"].get<double>(), 0.01 * y["q_kpa"].get<double>()) << t;
+    EXPECT_NEAR(x["q_kpa"].get<double>() * area_ratio[t], y["q_kpa"].get<double>(), 0.01 * y["q_kpa"].get<double>())
+        << t;
     EXPECT_NEAR(x["sigma3_kpa"].get<double>(), y["sigma3_kpa"].get<double>(), 1.0) << t;
     EXPECT_NEAR(x["u_kpa"].get<double>(), y["u_kpa"].get<double>(), 0.01) << t;
     // The specimen as both ways state it from the sheet. (At the end of
