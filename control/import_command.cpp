@@ -29,7 +29,7 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
   // measured one would be lost in it.
   for (std::size_t k = 0; k < sheet.tests.size(); ++k) {
     const import::SheetTest& t = sheet.tests[k];
-    if (!t.consolidation.empty() || (t.stages && t.stages->consolidation)) {
+    if (!t.consolidation.empty() || (t.stages && !t.stages->consolidation.empty())) {
       std::fprintf(err,
                    "velmor3 import: %s:%d: [[test]] %zu: the consolidation stage's export goes to velmor3 evaluate; "
                    "the data file takes the consolidation from consolidation_volume_change_cm3\n",

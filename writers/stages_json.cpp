@@ -35,10 +35,15 @@ void write_stages_json(text::JsonWriter& w, const results::TestModel& m) {
     number(w, "cell_end_kpa", s->cell_end_kpa);
     number(w, "back_end_kpa", s->back_end_kpa);
     number(w, "u_end_kpa", s->u_end_kpa);
+    w.key("volume_change_cm3");
+    w.number(s->volume_change_cm3);
     w.end_object();
   }
-  if (const auto& c = m.stages.consolidation) {
-    w.key("consolidation");
+  if (m.stages.consolidations.empty()) return;
+  w.key("consolidations");
+  w.begin_array();
+  for (const results::ConsolidationStage& stage : m.stages.consolidations) {
+    const results::ConsolidationStage* c = &stage;
     w.begin_object();
     w.key("drainage");
     if (c->drainage.empty()) {
@@ -105,6 +110,7 @@ void write_stages_json(text::JsonWriter& w, const results::TestModel& m) {
     w.end_object();
     w.end_object();
   }
+  w.end_array();
 }
 
 }  // namespace velmor::writers
