@@ -19,6 +19,7 @@
 #include "inputs/export.hpp"
 #include "inputs/sheet.hpp"
 #include "standards/formulas.hpp"
+#include "standards/from_export.hpp"
 #include "standards/stages.hpp"
 
 namespace velmor {
@@ -598,21 +599,28 @@ TEST(StagesCommand, OneExportWithAStageColumnGivesTheSameAsOneExportPerStage) {
   }
   EXPECT_EQ(a, b);
 
-  // The consolidation in two stages: the later half of stage 3 relabelled
-  // stage 5, in the one export and as two exports of their own.
+  // The consolidation in two stages: stage 3 after its tenth reading
+  // relabelled stage 5, in the one export and as two exports of their own.
+  // Each stage counts its volume change from its own first reading, so the
+  // second starts with a copy of the first's last reading, as a logger that
+  // reads at the change of stage does.
   std::string first, second, two = whole;
   std::size_t n = 0;
-  for (std::size_t at = 0; at < by_stage["3"].size();) {
-    const std::size_t end = by_stage["3"].find('\n', at) + 1;
-    const std::string line = by_stage["3"].substr(at, end - at);
-    at = end;
-    if (++n <= 10) {
-      first += line;
-      continue;
-    }
+  for (std::size_t from = 0; from < by_stage["3"].size();) {
+    const std::size_t end = by_stage["3"].find('\n', from) + 1;
+    const std::string line = by_stage["3"].substr(from, end - from);
+    from = end;
     const std::string relabelled = std::string(line).replace(line.find(",3,"), 3, ",5,");
-    two.replace(two.find(line), line.size(), relabelled);
-    second += relabelled;
+    if (++n < 10) {
+      first += line;
+    } else if (n == 10) {
+      first += line;
+      second += relabelled;
+      two.insert(two.find(line) + line.size(), relabelled);
+    } else {
+      two.replace(two.find(line), line.size(), relabelled);
+      second += relabelled;
+    }
   }
   e2e::spit(s / "one" / "two.csv", two);
   e2e::spit(s / "one" / "two.toml", "title = \"t\"\n[[test]]\nreadings = \"two.csv\"\n"
