@@ -47,7 +47,7 @@ std::string saturation_section(const results::SaturationStage& s) {
   o += "<p>At the end of saturation: cell pressure " + num(s.cell_end_kpa, 1) + " kPa, back pressure " +
        num(s.back_end_kpa, 1) + " kPa, pore pressure " + num(s.u_end_kpa, 1) + " kPa" +
        (s.volume_change_cm3 ? "; volume change " + num(s.volume_change_cm3, 2) +
-                                  " cm\xC2\xB3, counted into the specimen consolidation and shearing start from"
+                                  " cm\xC2\xB3, counted into the specimen that consolidation and shearing start from"
                             : std::string()) +
        ".</p>\n";
   return o;
