@@ -336,6 +336,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                                         "number, not a number with decimals"},
         SheetSlip{"consolidation = []\n", "s.toml:4: [[test]] 1: consolidation is empty: name the logger's export "
                                           "of each stage, [\"c1.csv\", \"c2.csv\"]"},
+        SheetSlip{"consolidation = [\"c1.csv\"\n", "s.toml:4: not a test sheet: consolidation: a list in brackets "
+                                               "ends with ] on its line"},
+        SheetSlip{"stages = { consolidation = [[3]], shear = 4 }\n", "s.toml:4: not a test sheet: stages: a list "
+                                                                    "holds strings or numbers"},
         SheetSlip{"consolidation = [\"c1.csv\", \"\"]\n", "s.toml:4: [[test]] 1: consolidation is empty: name the "
                                                          "logger's export of this stage"},
         SheetSlip{"stages = { swelling = 2 }\n", "s.toml:4: [[test]] 1: stages.swelling: a stage is saturation, "
