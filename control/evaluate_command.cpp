@@ -35,16 +35,19 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
     const std::filesystem::path p(written);
     return p.is_absolute() || folder.empty() ? p.string() : (folder / p).string();
   };
-  std::vector<std::string> names, saturation_names, consolidation_names;
+  std::vector<std::string> names, saturation_names;
+  std::vector<std::vector<std::string>> consolidation_names;
   std::vector<output::Input> inputs{{sheet_path, "test sheet"}};
   if (!outputs.info_file.empty()) inputs.push_back({outputs.info_file, "INFO file"});
   for (const import::SheetTest& t : sheet.tests) {
     names.push_back(beside(t.readings));
     inputs.push_back({names.back(), "logger export"});
     saturation_names.push_back(t.saturation.empty() ? std::string() : beside(t.saturation));
-    consolidation_names.push_back(t.consolidation.empty() ? std::string() : beside(t.consolidation));
-    for (const std::string* stage : {&saturation_names.back(), &consolidation_names.back()}) {
-      if (!stage->empty()) inputs.push_back({*stage, "logger export"});
+    if (!t.saturation.empty()) inputs.push_back({saturation_names.back(), "logger export"});
+    consolidation_names.emplace_back();
+    for (const std::string& c : t.consolidation) {
+      consolidation_names.back().push_back(beside(c));
+      inputs.push_back({consolidation_names.back().back(), "logger export"});
     }
   }
   // Every output named is checked before anything is read.
@@ -67,7 +70,8 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
     std::string bytes;
     if (!read_input(names[k], kPrefix, "a logger export", "the logger export", bytes, err)) return 1;
     try {
-      import::LoggerExport e, saturation, consolidation;
+      import::LoggerExport e, saturation;
+      std::vector<import::LoggerExport> consolidations;
       standards::StageExports stages;
       if (t.stages) {
         // One export of the whole test, its stages told apart by their
@@ -75,32 +79,37 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
         import::ExportOptions whole = options;
         whole.stage_column = true;
         whole.needs |= (t.stages->saturation ? import::kNeedSaturation : 0u) |
-                       (t.stages->consolidation ? import::kNeedConsolidation : 0u);
+                       (t.stages->consolidation.empty() ? 0u : import::kNeedConsolidation);
         const import::LoggerExport all = import::read_export(bytes, names[k], whole);
         e = import::stage_of(all, t.stages->shear, "shearing", names[k]);
         if (t.stages->saturation) saturation = import::stage_of(all, t.stages->saturation, "saturation", names[k]);
-        if (t.stages->consolidation) {
-          consolidation = import::stage_of(all, t.stages->consolidation, "consolidation", names[k]);
+        for (const int stage : t.stages->consolidation) {
+          consolidations.push_back(import::stage_of(all, stage, "consolidation", names[k]));
         }
         readings += all.time_min.size();
       } else {
         e = import::read_export(bytes, names[k], options);
         readings += e.time_min.size();
-        for (const bool is_saturation : {true, false}) {
-          const std::string& stage_name = is_saturation ? saturation_names[k] : consolidation_names[k];
-          if (stage_name.empty()) continue;
+        auto read_stage = [&](const std::string& stage_name, unsigned needs, import::LoggerExport& into) {
           std::string stage_bytes;
-          if (!read_input(stage_name, kPrefix, "a logger export", "the logger export", stage_bytes, err)) return 1;
+          if (!read_input(stage_name, kPrefix, "a logger export", "the logger export", stage_bytes, err)) return false;
           import::ExportOptions stage_options = options;
-          stage_options.needs = is_saturation ? import::kNeedSaturation : import::kNeedConsolidation;
-          (is_saturation ? saturation : consolidation) = import::read_export(stage_bytes, stage_name, stage_options);
-          readings += (is_saturation ? saturation : consolidation).time_min.size();
+          stage_options.needs = needs;
+          into = import::read_export(stage_bytes, stage_name, stage_options);
+          readings += into.time_min.size();
+          return true;
+        };
+        if (!saturation_names[k].empty() && !read_stage(saturation_names[k], import::kNeedSaturation, saturation)) {
+          return 1;
+        }
+        consolidations.resize(consolidation_names[k].size());
+        for (std::size_t c = 0; c < consolidations.size(); ++c) {
+          if (!read_stage(consolidation_names[k][c], import::kNeedConsolidation, consolidations[c])) return 1;
         }
       }
-      if (!saturation.line.empty()) stages.saturation = &saturation;
-      if (!consolidation.line.empty()) {
-        stages.consolidation = &consolidation;
-        stages.consolidation_name = t.stages ? names[k] : consolidation_names[k];
+      if (!saturation.line.empty()) stages.saturation = {&saturation, t.stages ? names[k] : saturation_names[k]};
+      for (std::size_t c = 0; c < consolidations.size(); ++c) {
+        stages.consolidations.push_back({&consolidations[c], t.stages ? names[k] : consolidation_names[k][c]});
       }
       // The report sheet's type, where it gives one, is the laboratory's
       // last word on the kind; it must not contradict the test sheet's.

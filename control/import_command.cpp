@@ -47,13 +47,17 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
     const std::filesystem::path p(written);
     return p.is_absolute() || folder.empty() ? p.string() : (folder / p).string();
   };
-  std::vector<std::string> names, consolidation_names;
+  std::vector<std::string> names;
+  std::vector<std::vector<std::string>> consolidation_names;
   std::vector<output::Input> inputs{{sheet_path, "test sheet"}};
   for (const import::SheetTest& t : sheet.tests) {
     names.push_back(beside(t.readings));
     inputs.push_back({names.back(), "logger export"});
-    consolidation_names.push_back(t.consolidation.empty() ? std::string() : beside(t.consolidation));
-    if (!t.consolidation.empty()) inputs.push_back({consolidation_names.back(), "logger export"});
+    consolidation_names.emplace_back();
+    for (const std::string& c : t.consolidation) {
+      consolidation_names.back().push_back(beside(c));
+      inputs.push_back({consolidation_names.back().back(), "logger export"});
+    }
     if (!t.saturation.empty()) inputs.push_back({beside(t.saturation), "logger export"});
   }
 
@@ -80,48 +84,55 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
     if (!read_input(name, "velmor3 import", "a logger export", "the logger export", bytes, err)) return 1;
     try {
       import::ExportOptions options{&sheet.channels, t.cell_pressure_kpa, t.back_pressure_kpa};
-      import::LoggerExport consolidation;
+      // The consolidation's stages, in the order they were run, and the
+      // name of the export each came from.
+      std::vector<std::pair<import::LoggerExport, std::string>> consolidation;
       if (t.stages) {
         // Of an export of the whole test, the data file takes the shearing
         // and the consolidation's measured changes.
         import::ExportOptions whole = options;
         whole.stage_column = true;
-        if (t.stages->consolidation) whole.needs |= import::kNeedConsolidation;
+        if (!t.stages->consolidation.empty()) whole.needs |= import::kNeedConsolidation;
         const import::LoggerExport all = import::read_export(bytes, name, whole);
         exports.push_back(import::stage_of(all, t.stages->shear, "shearing", name));
-        if (t.stages->consolidation) {
-          consolidation = import::stage_of(all, t.stages->consolidation, "consolidation", name);
+        for (const int stage : t.stages->consolidation) {
+          consolidation.emplace_back(import::stage_of(all, stage, "consolidation", name), name);
         }
       } else {
         exports.push_back(import::read_export(bytes, name, options));
-        if (!t.consolidation.empty()) {
+        for (const std::string& stage_name : consolidation_names[k]) {
           std::string stage_bytes;
-          if (!read_input(consolidation_names[k], "velmor3 import", "a logger export", "the logger export",
-                          stage_bytes, err)) {
+          if (!read_input(stage_name, "velmor3 import", "a logger export", "the logger export", stage_bytes, err)) {
             return 1;
           }
           import::ExportOptions stage_options = options;
           stage_options.needs = import::kNeedConsolidation;
-          consolidation = import::read_export(stage_bytes, consolidation_names[k], stage_options);
+          consolidation.emplace_back(import::read_export(stage_bytes, stage_name, stage_options), stage_name);
         }
       }
-      if (!consolidation.line.empty()) {
-        // The consolidation as its export measured it, evaluated as
-        // `velmor3 evaluate` does: the total volume change and, where the
-        // axial displacement is recorded, the height change; they replace
-        // the sheet's values.
-        const std::string& cname = t.stages ? name : consolidation_names[k];
+      if (!consolidation.empty()) {
+        // The consolidation as its exports measured it, evaluated as
+        // `velmor3 evaluate` does: the volume changes of its stages add, and
+        // so do the height changes (measured where an export records the
+        // axial displacement); they replace the sheet's values.
         const standards::SetUp set_up{t.diameter_mm, t.height_mm, t.mass_g, t.water_content_pct,
                                       t.particle_density_mg_m3};
-        const results::ConsolidationStage c = standards::consolidation(consolidation, set_up, std::nullopt, "", nullptr);
-        const double* dh = c.height_change_mm ? &*c.height_change_mm : nullptr;
-        const results::Consolidated end = results::consolidated(t.diameter_mm, t.height_mm, c.volume_change_cm3_total, dh);
-        if (!(end.volume_cm3 > 0 && end.height_mm > 0 && end.area_mm2 > 0)) {
-          throw import::ImportError(cname + ":" + std::to_string(consolidation.line.back()) +
-                                    ": the volume change or axial displacement of consolidation leaves no specimen");
+        standards::SpecimenChange change;
+        for (const auto& [stage, cname] : consolidation) {
+          const results::ConsolidationStage c = standards::consolidation(stage, set_up, std::nullopt, "", nullptr);
+          change.add(set_up, c.volume_change_cm3_total, c.height_change_mm);
+          const results::Consolidated end = change.state(set_up);
+          if (!(end.volume_cm3 > 0 && end.height_mm > 0 && end.area_mm2 > 0)) {
+            throw import::ImportError(cname + ":" + std::to_string(stage.line.back()) +
+                                      ": the volume change or axial displacement of consolidation leaves no specimen");
+          }
         }
-        t.consolidation_volume_change_cm3 = c.volume_change_cm3_total;
-        t.consolidation_height_change_mm = c.height_change_mm;
+        t.consolidation_volume_change_cm3 = change.volume_cm3;
+        if (change.height_measured) {
+          t.consolidation_height_change_mm = change.height_mm;
+        } else {
+          t.consolidation_height_change_mm.reset();
+        }
       }
       if (!t.saturation.empty() || (t.stages && t.stages->saturation)) {
         notes.push_back(test + ": the saturation stage is not in the data file, which has no place for it; "

@@ -218,6 +218,103 @@ bool parse_number(std::string_view cell, bool decimal_comma, double& v) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
 }
 
+// What one stage of an export holds: its readings and the changes the guess
+// of its part in the test reads.
+struct StageSpan {
+  int number = 0;
+  std::size_t readings = 0;
+  double load_range = 0, back_range = 0, displacement_gain = 0, volume_change = 0;
+};
+
+// An export whose stage column tells two stages or more apart, read with no
+// `stages` in the sheet: read whole, the set-up, saturation and
+// consolidation would be sheared in silence, so it is refused with the
+// stages it holds and the sheet's line that names them. The numbers are
+// guessed from the readings where they allow it: the shearing is the stage
+// whose axial load ranges widest (else whose displacement grows most, else
+// the last); of the stages before it, the saturation is the one whose back
+// pressure ranges widest, by more than the 1 kPa of a hold, where the pore
+// pressure is recorded; the consolidation, those after the saturation whose
+// volume changes by 0.01 cm3 or more.
+void refuse_stages_unnamed(const LoggerExport& e, const std::string& name) {
+  std::vector<StageSpan> spans;  // in the order of their first reading
+  std::vector<double> lo_load, hi_load, lo_back, hi_back, first_disp, first_vol;
+  for (std::size_t i = 0; i < e.stage.size(); ++i) {
+    std::size_t k = 0;
+    while (k < spans.size() && spans[k].number != e.stage[i]) ++k;
+    if (k == spans.size()) {
+      spans.push_back({e.stage[i]});
+      lo_load.push_back(e.load_recorded ? e.load_kn[i] : 0);
+      hi_load.push_back(lo_load.back());
+      lo_back.push_back(e.back_kpa[i]);
+      hi_back.push_back(e.back_kpa[i]);
+      first_disp.push_back(e.displacement_recorded ? e.displacement_mm[i] : 0);
+      first_vol.push_back(e.volume_cm3 ? (*e.volume_cm3)[i] : 0);
+    }
+    StageSpan& s = spans[k];
+    ++s.readings;
+    if (e.load_recorded) {
+      lo_load[k] = std::min(lo_load[k], e.load_kn[i]);
+      hi_load[k] = std::max(hi_load[k], e.load_kn[i]);
+      s.load_range = hi_load[k] - lo_load[k];
+    }
+    lo_back[k] = std::min(lo_back[k], e.back_kpa[i]);
+    hi_back[k] = std::max(hi_back[k], e.back_kpa[i]);
+    s.back_range = hi_back[k] - lo_back[k];
+    if (e.displacement_recorded) s.displacement_gain = e.displacement_mm[i] - first_disp[k];
+    if (e.volume_cm3) s.volume_change = (*e.volume_cm3)[i] - first_vol[k];
+  }
+  if (spans.size() < 2) return;
+
+  std::size_t shear = spans.size() - 1;
+  for (const bool by_load : {true, false}) {
+    double best = 0;
+    bool found = false;
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+      const double x = by_load ? spans[k].load_range : spans[k].displacement_gain;
+      if (x > best) {
+        best = x;
+        shear = k;
+        found = true;
+      }
+    }
+    if (found) break;
+  }
+  std::size_t saturation = shear;  // none
+  double widest = 1.0;             // kPa, the pressures of a hold
+  for (std::size_t k = 0; k < shear && e.pore_kpa; ++k) {
+    if (spans[k].back_range > widest) {
+      widest = spans[k].back_range;
+      saturation = k;
+    }
+  }
+  std::vector<int> consolidation;
+  for (std::size_t k = saturation == shear ? 0 : saturation + 1; k < shear; ++k) {
+    if (std::fabs(spans[k].volume_change) >= 0.01) consolidation.push_back(spans[k].number);
+  }
+  std::string line = "stages = { ";
+  if (saturation != shear) line += "saturation = " + std::to_string(spans[saturation].number) + ", ";
+  if (consolidation.size() == 1) line += "consolidation = " + std::to_string(consolidation[0]) + ", ";
+  if (consolidation.size() > 1) {
+    line += "consolidation = [";
+    for (std::size_t k = 0; k < consolidation.size(); ++k) line += (k ? ", " : "") + std::to_string(consolidation[k]);
+    line += "], ";
+  }
+  line += "shear = " + std::to_string(spans[shear].number) + " }";
+
+  std::string held;
+  for (std::size_t k = 0; k < spans.size(); ++k) {
+    held += k == 0 ? "" : k + 1 == spans.size() ? " and " : ", ";
+    held += std::to_string(spans[k].number) + " (" + std::to_string(spans[k].readings) + " reading" +
+            (spans[k].readings == 1 ? "" : "s") + ")";
+  }
+  throw ImportError(name + ":" + std::to_string(e.header_line) + ": column " + std::to_string(e.stage_column) + " (" +
+                    e.stage_heading + "): the export holds stages " + held +
+                    ", and the sheet's [[test]] names none of them: read whole, every stage would be evaluated as "
+                    "shearing. Add to the [[test]] the line " + line +
+                    " (the numbers guessed from the readings: check them against the logger's record)");
+}
+
 }  // namespace
 
 std::string channel_problem(std::string_view target) {
@@ -408,6 +505,7 @@ LoggerExport read_export(std::string_view bytes, const std::string& name, const 
     out.line.push_back(line_no);
   }
   if (out.line.empty()) throw ImportError(name + ": no readings below the header row");
+  if (!options.stage_column && out.stage_column != 0) refuse_stages_unnamed(out, name);
   return out;
 }
 

@@ -81,6 +81,12 @@ std::string channel_problem(std::string_view target);
 //   "cu-1.csv:4: column 3 \"Axial load [lbf]\": unit lbf is not one of N, kN"
 //   "cu-1.csv:9: column 2 (Axial displacement [mm]): \"1.2x\" is not a number"
 //   "cu-1.csv:3: no column for the axial load (axial_load_kn or \"Axial load [N|kN]\")"
+// An export whose stage column holds two stages or more is read only as the
+// export of a whole test (`stage_column`); else it is refused with the
+// stages it holds, their readings, and the line of the sheet that names
+// them, guessed from the readings:
+//   "cu-1.csv:3: column 2 (stage): the export holds stages 1 (4 readings), 2 (201 readings) ... Add to the
+//    [[test]] the line stages = { saturation = 2, consolidation = 3, shear = 4 } (...)"
 LoggerExport read_export(std::string_view bytes, const std::string& name, const ExportOptions& options = {});
 
 // The readings of one stage of an export of a whole test, with their lines;

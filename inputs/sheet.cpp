@@ -10,7 +10,7 @@
 namespace velmor::import {
 namespace {
 
-enum class Kind { number, text, table };
+enum class Kind { number, text, texts, table };
 
 // Every key a [[test]] table may hold, and whether it must be there.
 struct Key {
@@ -23,7 +23,7 @@ constexpr Key kTestKeys[] = {
     {"readings", Kind::text, false},
     {"shear", Kind::text, false},
     {"saturation", Kind::text, false},
-    {"consolidation", Kind::text, false},
+    {"consolidation", Kind::texts, false},
     {"stages", Kind::table, false},
     {"title", Kind::text, false},
     {"diameter_mm", Kind::number, true},
@@ -80,8 +80,16 @@ std::optional<Boundary> boundary_of(const std::string& s) {
   return std::nullopt;
 }
 
+// A stage number of `stages`, a whole number.
+int stage_number(const Reader& r, const toml::node& n, const std::string& path) {
+  const long long v = r.integer(n, path);
+  if (v < 0 || v > 1000000) r.fail(n.source(), path + " must be a stage number from 0 to 1000000");
+  return static_cast<int>(v);
+}
+
 // stages = { saturation = 2, consolidation = 3, shear = 4 }: whole numbers,
-// each stage once; the shearing is required, the other two are not.
+// each stage once; consolidation = [3, 4] for a consolidation in several
+// stages. The shearing is required, the other two are not.
 StageNumbers stage_numbers(const Reader& r, const toml::node& n, const std::string& path) {
   const toml::table* t = n.as_table();
   if (t == nullptr) {
@@ -92,19 +100,46 @@ StageNumbers stage_numbers(const Reader& r, const toml::node& n, const std::stri
   for (const auto& [key, value] : *t) {
     const std::string k(key.str());
     const std::string p = path + "." + k;
-    int* slot = k == "saturation" ? &out.saturation : k == "consolidation" ? &out.consolidation
-                                  : k == "shear" ? &out.shear : nullptr;
-    if (slot == nullptr) r.fail(value.source(), p + ": a stage is saturation, consolidation or shear");
-    const long long v = r.integer(value, p);
-    if (v < 0 || v > 1000000) r.fail(value.source(), p + " must be a stage number from 0 to 1000000");
-    *slot = static_cast<int>(v);
+    if (k == "saturation" || k == "shear") {
+      (k == "shear" ? out.shear : out.saturation) = stage_number(r, value, p);
+    } else if (k == "consolidation") {
+      if (const toml::array* list = value.as_array()) {
+        if (list->empty()) r.fail(value.source(), p + " is empty: name the consolidation's stage numbers, [3, 4]");
+        for (std::size_t i = 0; i < list->size(); ++i) {
+          out.consolidation.push_back(stage_number(r, *list->get(i), p + "[" + std::to_string(i + 1) + "]"));
+        }
+      } else {
+        out.consolidation.push_back(stage_number(r, value, p));
+      }
+    } else {
+      r.fail(value.source(), p + ": a stage is saturation, consolidation or shear");
+    }
   }
   if (out.shear == 0) r.fail(n.source(), path + ".shear is required: the stage number of the shearing");
-  const int nums[] = {out.saturation, out.consolidation, out.shear};
-  for (int a = 0; a < 3; ++a) {
-    for (int b = a + 1; b < 3; ++b) {
+  std::vector<int> nums = out.consolidation;
+  nums.push_back(out.saturation);
+  nums.push_back(out.shear);
+  for (std::size_t a = 0; a < nums.size(); ++a) {
+    for (std::size_t b = a + 1; b < nums.size(); ++b) {
       if (nums[a] != 0 && nums[a] == nums[b]) r.fail(n.source(), path + ": two stages have the number " + std::to_string(nums[a]));
     }
+  }
+  return out;
+}
+
+// consolidation = "c.csv", or ["c1.csv", "c2.csv"] for a consolidation in
+// several stages, each with its export.
+std::vector<std::string> stage_exports(const Reader& r, const toml::node& n, const std::string& path) {
+  std::vector<std::string> out;
+  const toml::array* list = n.as_array();
+  if (list == nullptr) {
+    out.push_back(r.text(n, path));
+  } else {
+    if (list->empty()) r.fail(n.source(), path + " is empty: name the logger's export of each stage, [\"c1.csv\", \"c2.csv\"]");
+    for (std::size_t i = 0; i < list->size(); ++i) out.push_back(r.text(*list->get(i), path + "[" + std::to_string(i + 1) + "]"));
+  }
+  for (const std::string& s : out) {
+    if (s.empty()) r.fail(n.source(), path + " is empty: name the logger's export of this stage");
   }
   return out;
 }
@@ -170,6 +205,10 @@ Sheet read_sheet(std::string_view raw, const std::string& name) {
         st.stages = stage_numbers(r, *n, path);
         continue;
       }
+      if (want.kind == Kind::texts) {
+        st.consolidation = stage_exports(r, *n, path);
+        continue;
+      }
       if (want.kind == Kind::text) {
         const std::string s = r.text(*n, path);
         if (k == "drainage") {
@@ -184,9 +223,9 @@ Sheet read_sheet(std::string_view raw, const std::string& name) {
                                 "where the water drains: \"one end\", \"both ends\", \"radial\", \"radial and one "
                                 "end\" or \"radial and both ends\"");
           }
-        } else if (k == "saturation" || k == "consolidation") {
+        } else if (k == "saturation") {
           if (s.empty()) r.fail(n->source(), path + " is empty: name the logger's export of this stage");
-          (k == "saturation" ? st.saturation : st.consolidation) = s;
+          st.saturation = s;
         } else if (k == "readings" || k == "shear") {
           if (!st.readings.empty()) r.fail(n->source(), at + "readings and shear name the same export: give one");
           if (s.empty()) r.fail(n->source(), path + " is empty: name the logger's export of this test");
@@ -266,7 +305,7 @@ Sheet read_sheet(std::string_view raw, const std::string& name) {
                                              "exports (saturation, consolidation) go without it");
     }
     // The changes of consolidation are measured or written, not both.
-    if (!st.consolidation.empty() || (st.stages && st.stages->consolidation)) {
+    if (!st.consolidation.empty() || (st.stages && !st.stages->consolidation.empty())) {
       for (const char* key : {"consolidation_volume_change_cm3", "consolidation_height_change_mm"}) {
         if (const toml::node* given = t.get(key)) {
           r.fail(given->source(), at + key + " and the consolidation stage's export: the export measures the "

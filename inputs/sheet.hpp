@@ -33,10 +33,13 @@ enum class Drainage { automatic, undrained, drained };
 enum class Boundary { unknown, one_end, both_ends, radial, radial_one_end, radial_both_ends };
 
 // The stage numbers of one export that holds a whole test, its stage column
-// telling them apart: stages = { saturation = 2, consolidation = 3, shear = 4 }.
-// 0: the stage is not in the export.
+// telling them apart: stages = { saturation = 2, consolidation = 3, shear = 4 },
+// or consolidation = [3, 4] for a consolidation in several stages, in the
+// order they were run. 0 (or no consolidation number): the stage is not in
+// the export.
 struct StageNumbers {
-  int saturation = 0, consolidation = 0, shear = 0;
+  int saturation = 0, shear = 0;
+  std::vector<int> consolidation;
 };
 
 inline constexpr double kNotGiven = std::numeric_limits<double>::quiet_NaN();
@@ -46,8 +49,11 @@ struct SheetTest {
   int line = 0;          // of its [[test]] header in the sheet
   std::string readings;  // the export's path as written (relative to the sheet); key readings or shear
   // The exports of the saturation and consolidation stages (empty: none),
-  // or, with `stages`, the stages of `readings`.
-  std::string saturation, consolidation;
+  // or, with `stages`, the stages of `readings`. A consolidation run in
+  // several stages has an export of each, in their order:
+  // consolidation = ["c1.csv", "c2.csv"].
+  std::string saturation;
+  std::vector<std::string> consolidation;
   std::optional<StageNumbers> stages;
   Boundary boundary = Boundary::unknown;
   std::string title;     // empty: not given

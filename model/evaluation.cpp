@@ -115,19 +115,22 @@ std::vector<TestFlag> test_flags(const TestModel& m, const TestKind& kind, const
     out.push_back({kBBelow, "B " + fig(*sat->B_final, 2) + " at the end of saturation, below " + fig(kBRequired, 2),
                    true});
   }
-  if (const auto& c = m.stages.consolidation) {
-    if (c->dissipation_pct && *c->dissipation_pct < kDissipationRequiredPct) {
+  const std::vector<ConsolidationStage>& cs = m.stages.consolidations;
+  for (std::size_t k = 0; k < cs.size(); ++k) {
+    const ConsolidationStage& c = cs[k];
+    // "consolidation", or of several stages "consolidation stage 2".
+    const std::string stage = cs.size() == 1 ? "consolidation" : "consolidation stage " + std::to_string(k + 1);
+    if (c.dissipation_pct && *c.dissipation_pct < kDissipationRequiredPct) {
       out.push_back({kConsolidationIncomplete,
-                     "consolidation incomplete: " + fig(*c->dissipation_pct, 0) +
+                     stage + " incomplete: " + fig(*c.dissipation_pct, 0) +
                          " % of the excess pore pressure dissipated at its last reading, below " +
                          fig(kDissipationRequiredPct, 0) + " %",
                      true});
     }
-    if (c->sigma_eff_end_kpa > c->sigma_eff_start_kpa && c->volume_change_cm3_total >= 0.01) {
+    if (c.sigma_eff_end_kpa > c.sigma_eff_start_kpa && c.volume_change_cm3_total >= 0.01) {
       out.push_back({kVolumeIncreasedInConsolidation,
-                     "the volume grew by " + fig(c->volume_change_cm3_total, 2) +
-                         " cm3 in consolidation while the effective stress rose: the sign of the volume channel is "
-                         "likely wrong",
+                     "the volume grew by " + fig(c.volume_change_cm3_total, 2) + " cm3 in " + stage +
+                         " while the effective stress rose: the sign of the volume channel is likely wrong",
                      true});
     }
   }

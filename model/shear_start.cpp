@@ -21,8 +21,8 @@ ShearStart shear_start(const Evaluation& e, std::size_t t) {
     // σ3′ being corrected for the membrane besides.
     out.sigma3_kpa = m.from_logger_export() ? m.series.sigma3_eff_kpa[k] : m.cell_pressure_kpa - m.series.u_kpa[k];
     if (m.from_logger_export()) {
-      if (m.stages.consolidation) {
-        out.back_pressure_kpa = m.stages.consolidation->back_kpa;
+      if (!m.stages.consolidations.empty()) {
+        out.back_pressure_kpa = m.stages.consolidations.back().back_kpa;
       } else if (m.pore_pressures) {
         out.back_pressure_kpa = m.series.u_kpa[k];
       }

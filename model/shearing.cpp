@@ -76,9 +76,11 @@ double rate_from_time_to_failure(double strain_failure_pct, double time_to_failu
 }
 
 void rate_from_t100_at(TestModel& m, int reading) {
-  if (!m.stages.consolidation || !m.stages.consolidation->time_to_failure_min) return;
+  // The rate follows from the last consolidation stage, the one shearing
+  // starts from.
+  if (m.stages.consolidations.empty() || !m.stages.consolidations.back().time_to_failure_min) return;
   if (reading < 1 || reading > m.series.size()) return;
-  ConsolidationStage& c = *m.stages.consolidation;
+  ConsolidationStage& c = m.stages.consolidations.back();
   c.rate_from_t100_pct_h = rate_from_time_to_failure(m.series.axial_strain_pct[static_cast<std::size_t>(reading - 1)],
                                                      *c.time_to_failure_min);
 }

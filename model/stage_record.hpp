@@ -34,6 +34,10 @@ struct SaturationStage {
   std::optional<double> B_final;  // of the last check; none without one
   double cell_end_kpa = 0, back_end_kpa = 0, u_end_kpa = 0;  // at the last reading
   double duration_min = 0;
+  // From the first reading to the last, where the export records a volume
+  // change (negative for a decrease); it counts into the specimen the
+  // consolidation and the shearing start from.
+  std::optional<double> volume_change_cm3;
 };
 
 // The root-time construction: the straight line ΔV = a + b √t through the
@@ -46,6 +50,10 @@ struct RootTimeLine {
   int readings = 0;  // the early readings the line is fitted through
 };
 
+// One stage of consolidation. Its own readings give its root-time
+// construction, c_v, and m_v over its own increment of effective stress; its
+// end state is that of the specimen after every stage before shearing up to
+// its end (saturation and the consolidation stages before it included).
 struct ConsolidationStage {
   std::string drainage;  // "both ends"...; empty: not given
   std::optional<double> lambda;  // the drainage's factor of c_v
@@ -54,7 +62,7 @@ struct ConsolidationStage {
   std::vector<double> time_min, volume_change_cm3;
   double cell_kpa = 0, back_kpa = 0;    // at the end of the stage
   double sigma_eff_start_kpa = 0, sigma_eff_end_kpa = 0;
-  double volume_change_cm3_total = 0;   // ΔV of the whole stage
+  double volume_change_cm3_total = 0;   // ΔV of the whole stage (this stage's alone)
   std::optional<double> height_change_mm;  // from the axial displacement, where the export has it
   // The share of the excess pore pressure dissipated at the last reading:
   // 100 (u_max − u_end) / (u_max − u_back), u_max the highest pore pressure
@@ -66,19 +74,23 @@ struct ConsolidationStage {
   std::optional<RootTimeLine> line;
   std::optional<double> t100_min, cv_m2_per_year, mv_m2_per_MN;
   std::string no_t100;  // why there is no t100 (the readings do not allow the construction)
-  // The specimen at the end of consolidation, which the shearing starts from.
+  // The specimen at the end of the stage; that of the last stage is the one
+  // the shearing starts from. The strains are from the specimen as set up.
   double height_mm = 0, diameter_mm = 0, area_mm2 = 0, volume_cm3 = 0;
   double void_ratio = 0, water_content_pct = 0;
   double axial_strain_pct = 0, volumetric_strain_pct = 0;
   // The rate of axial strain the standard derives from t100 (the time to
-  // failure F·t100 and the axial strain at failure), beside the rate used.
+  // failure F·t100 and the axial strain at failure), beside the rate used;
+  // of the last stage only, the one the shearing follows.
   std::optional<double> time_to_failure_min, rate_from_t100_pct_h;
   std::string no_rate;  // why there is none
 };
 
 struct Stages {
   std::optional<SaturationStage> saturation;
-  std::optional<ConsolidationStage> consolidation;
+  // In the order they were run; empty without a consolidation export. The
+  // shearing starts from the end state of the last.
+  std::vector<ConsolidationStage> consolidations;
 };
 
 }  // namespace velmor::results

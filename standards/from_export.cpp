@@ -78,26 +78,36 @@ results::TestModel test_from_export(const import::Sheet& sheet, int number, cons
   m.volume_measured = e.volume_cm3.has_value();
 
   const std::optional<Drainage> drainage = drainage_of(t.boundary);
-  if (stages.saturation) m.stages.saturation = saturation(*stages.saturation);
-  if (stages.consolidation) {
-    const SetUp set_up{t.diameter_mm, t.height_mm, t.mass_g, t.water_content_pct, t.particle_density_mg_m3};
-    m.stages.consolidation = consolidation(*stages.consolidation, set_up, drainage, drainage_words(t.boundary),
-                                           m.stages.saturation ? &*m.stages.saturation : nullptr);
+  // The specimen shearing starts from: as the set-up, changed by every stage
+  // before shearing as the exports measured it, else as the sheet gives it.
+  const SetUp set_up{t.diameter_mm, t.height_mm, t.mass_g, t.water_content_pct, t.particle_density_mg_m3};
+  auto leaves_specimen = [](const Consolidated& k) { return k.volume_cm3 > 0 && k.height_mm > 0 && k.area_mm2 > 0; };
+  auto refuse = [](const StageExport& x, const char* what) {
+    throw import::ImportError(x.name + ":" + std::to_string(x.readings->line.back()) + ": the " + what +
+                              " leaves no specimen");
+  };
+  Before before;
+  if (const StageExport& x = stages.saturation; x.readings != nullptr) {
+    const results::SaturationStage& s = m.stages.saturation.emplace(saturation(*x.readings));
+    before.sigma_eff_kpa = s.cell_end_kpa - s.u_end_kpa;
+    if (s.volume_change_cm3) {
+      before.change.add(set_up, *s.volume_change_cm3, height_change(*x.readings));
+      if (!leaves_specimen(before.change.state(set_up))) refuse(x, "volume change of saturation");
+    }
   }
-  // The specimen shearing starts from: as the consolidation export measured
-  // it, else as the sheet gives it.
-  const results::ConsolidationStage* measured = m.stages.consolidation ? &*m.stages.consolidation : nullptr;
-  const std::optional<double> height_change =
-      measured != nullptr ? measured->height_change_mm : t.consolidation_height_change_mm;
-  const double* dh = height_change ? &*height_change : nullptr;
-  const Consolidated c = consolidated(t.diameter_mm, t.height_mm,
-                                      measured != nullptr ? measured->volume_change_cm3_total
-                                                          : t.consolidation_volume_change_cm3,
-                                      dh);
-  if (measured != nullptr && !(c.volume_cm3 > 0 && c.height_mm > 0 && c.area_mm2 > 0)) {
-    throw import::ImportError(stages.consolidation_name + ":" + std::to_string(stages.consolidation->line.back()) +
-                              ": the volume change or axial displacement of consolidation leaves no specimen");
+  for (const StageExport& x : stages.consolidations) {
+    m.stages.consolidations.push_back(consolidation(*x.readings, set_up, drainage, drainage_words(t.boundary), &before));
+    if (!leaves_specimen(before.change.state(set_up))) {
+      refuse(x, "volume change or axial displacement of consolidation");
+    }
   }
+  if (stages.consolidations.empty()) {
+    before.change.add(set_up, t.consolidation_volume_change_cm3, t.consolidation_height_change_mm);
+    if (stages.saturation.readings != nullptr && !leaves_specimen(before.change.state(set_up))) {
+      refuse(stages.saturation, "volume change of saturation with the sheet's consolidation_volume_change_cm3");
+    }
+  }
+  const Consolidated c = before.change.state(set_up);
 
   // Index properties before the test and at the start of shearing: the bulk
   // density from the mass and volume, the dry density, void ratio e = ρ_s /
@@ -197,8 +207,8 @@ results::TestModel test_from_export(const import::Sheet& sheet, int number, cons
                   " kPa; " + (is_drained ? "drained" : "undrained") + " shearing, logger export"};
   const results::Series& s = m.series;
   m.IFAIL = m.failure_reading;
-  if (m.stages.consolidation && m.failure_reading > 0) {
-    rate_from_t100(*m.stages.consolidation, drainage, is_drained,
+  if (!m.stages.consolidations.empty() && m.failure_reading > 0) {
+    rate_from_t100(m.stages.consolidations.back(), drainage, is_drained,
                    s.axial_strain_pct[static_cast<std::size_t>(m.failure_reading - 1)]);
   }
   sp.pore_pressure_start_kpa = s.u_kpa.empty() ? 0 : s.u_kpa[0];

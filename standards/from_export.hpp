@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "inputs/export.hpp"
 #include "inputs/sheet.hpp"
@@ -31,16 +32,21 @@ std::optional<results::KindStatement> declared_kind(const import::SheetTest& t, 
 // import::ImportError naming the export's file and line for a reading that
 // has no specimen left (ε_a ≥ 1 or ε_v ≥ 1).
 //
-// With the exports of its saturation and consolidation (`stages`), the test
-// carries their record (standards/stages.hpp) and its shearing starts from
-// the specimen the measured consolidation left, in place of the sheet's
-// consolidation_volume_change_cm3 and consolidation_height_change_mm; a
-// consolidation that leaves no specimen is refused with its export's last
-// line.
+// With the exports of its saturation and consolidation stages (`stages`),
+// the test carries their record (standards/stages.hpp) and its shearing
+// starts from the specimen they left: the volume change the saturation's
+// export records and the measured change of every consolidation stage, in
+// place of the sheet's consolidation_volume_change_cm3 and
+// consolidation_height_change_mm (which count, with the saturation's, where
+// no consolidation export is given); a stage that leaves no specimen is
+// refused with its export's last line.
+struct StageExport {
+  const import::LoggerExport* readings = nullptr;
+  std::string name;  // in messages
+};
 struct StageExports {
-  const import::LoggerExport* saturation = nullptr;
-  const import::LoggerExport* consolidation = nullptr;
-  std::string consolidation_name;  // in messages
+  StageExport saturation;
+  std::vector<StageExport> consolidations;  // in the order they were run
 };
 results::TestModel test_from_export(const import::Sheet& sheet, int number, const import::LoggerExport& e,
                                     const std::string& name, const StageExports& stages = {},

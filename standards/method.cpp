@@ -26,7 +26,7 @@ std::string method_statement(std::span<const results::TestModel> tests, const st
     (uu ? unconsolidated : consolidated) = true;
     membrane = membrane || m.corrections.membrane_modulus_kn_m > 0;
     drains = drains || m.corrections.drains_perimeter_mm > 0;
-    stages = stages || m.stages.consolidation.has_value();
+    stages = stages || !m.stages.consolidations.empty();
   }
   std::string out = followed;
   if (out.empty()) {

@@ -52,12 +52,32 @@ results::SaturationStage saturation(const import::LoggerExport& e) {
   out.back_end_kpa = e.back_kpa[n - 1];
   out.u_end_kpa = u[n - 1];
   out.duration_min = e.time_min[n - 1] - e.time_min[0];
+  if (e.volume_cm3) out.volume_change_cm3 = (*e.volume_cm3)[n - 1] - (*e.volume_cm3)[0];
   return out;
+}
+
+void SpecimenChange::add(const SetUp& sp, double dv, const std::optional<double>& dh) {
+  volume_cm3 += dv;
+  if (dh) {
+    height_mm += *dh;
+    height_measured = true;
+  } else {
+    height_mm += consolidated(sp.diameter_mm, sp.height_mm, dv, nullptr).height_mm - sp.height_mm;
+  }
+}
+
+results::Consolidated SpecimenChange::state(const SetUp& sp) const {
+  return consolidated(sp.diameter_mm, sp.height_mm, volume_cm3, height_measured ? &height_mm : nullptr);
+}
+
+std::optional<double> height_change(const import::LoggerExport& e) {
+  if (!e.displacement_recorded || e.displacement_mm.empty()) return std::nullopt;
+  return -(e.displacement_mm.back() - e.displacement_mm.front());
 }
 
 results::ConsolidationStage consolidation(const import::LoggerExport& e, const SetUp& sp,
                                           std::optional<Drainage> drainage, const char* drainage_name,
-                                          const results::SaturationStage* before) {
+                                          Before* before) {
   results::ConsolidationStage c;
   const std::size_t n = e.time_min.size();
   const std::vector<double>& v = *e.volume_cm3;  // required by the reader for consolidation
@@ -75,8 +95,9 @@ results::ConsolidationStage consolidation(const import::LoggerExport& e, const S
   c.back_kpa = e.back_kpa[n - 1];
   const double u_end = e.pore_kpa ? (*e.pore_kpa)[n - 1] : e.back_kpa[n - 1];
   c.sigma_eff_end_kpa = c.cell_kpa - u_end;
-  c.sigma_eff_start_kpa = before != nullptr ? before->cell_end_kpa - before->u_end_kpa
-                                            : e.cell_kpa[0] - (e.pore_kpa ? (*e.pore_kpa)[0] : e.back_kpa[0]);
+  c.sigma_eff_start_kpa = before != nullptr && before->sigma_eff_kpa
+                              ? *before->sigma_eff_kpa
+                              : e.cell_kpa[0] - (e.pore_kpa ? (*e.pore_kpa)[0] : e.back_kpa[0]);
   if (e.pore_kpa) {
     const std::vector<double>& u = *e.pore_kpa;
     double u_max = u[0];
@@ -84,22 +105,26 @@ results::ConsolidationStage consolidation(const import::LoggerExport& e, const S
     const double excess = u_max - c.back_kpa;
     c.dissipation_pct = excess > kHoldKpa ? (u_max - u[n - 1]) / excess * 100 : 100.0;
   }
-  if (e.displacement_recorded) c.height_change_mm = -(e.displacement_mm[n - 1] - e.displacement_mm[0]);
+  c.height_change_mm = height_change(e);
 
-  // The specimen at the end of consolidation.
-  const double* dh = c.height_change_mm ? &*c.height_change_mm : nullptr;
-  const Consolidated k = consolidated(sp.diameter_mm, sp.height_mm, total, dh);
+  // The specimen at the start and the end of the stage.
+  Before here = before != nullptr ? *before : Before{};
+  const double start_volume_cm3 = here.change.state(sp).volume_cm3;
+  here.change.add(sp, total, c.height_change_mm);
+  here.sigma_eff_kpa = c.sigma_eff_end_kpa;
+  if (before != nullptr) *before = here;
+  const Consolidated k = here.change.state(sp);
   const double dry_mass_g = sp.mass_g / (1 + sp.water_content_pct / 100);
   c.height_mm = k.height_mm;
   c.diameter_mm = k.diameter_mm;
   c.area_mm2 = k.area_mm2;
   c.volume_cm3 = k.volume_cm3;
   c.void_ratio = sp.particle_density_mg_m3 / (dry_mass_g / k.volume_cm3) - 1;
-  c.water_content_pct = sp.water_content_pct + total / dry_mass_g * 100;  // 1 g of water per cm³
+  c.water_content_pct = sp.water_content_pct + here.change.volume_cm3 / dry_mass_g * 100;  // 1 g of water per cm³
   c.axial_strain_pct = k.eps_a * 100;
   c.volumetric_strain_pct = k.eps_v * 100;
   const double dsigma = c.sigma_eff_end_kpa - c.sigma_eff_start_kpa;
-  if (dsigma > 0) c.mv_m2_per_MN = mv_m2_per_mn(k.eps_v, dsigma);
+  if (dsigma > 0) c.mv_m2_per_MN = mv_m2_per_mn(-total / start_volume_cm3, dsigma);
 
   // The root-time construction. A consolidation stopped before the excess
   // pore pressure has dissipated has no end to construct: its last reading

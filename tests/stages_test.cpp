@@ -21,6 +21,7 @@
 #include "model/evaluation.hpp"
 #include "model/shearing.hpp"
 #include "standards/formulas.hpp"
+#include "standards/from_export.hpp"
 #include "standards/stages.hpp"
 #include "text/number.hpp"
 
@@ -197,7 +198,7 @@ TEST(StagesFlags, WhatTheStagesFallShortOfStandsOnTheTest) {
   c.sigma_eff_start_kpa = 10;
   c.sigma_eff_end_kpa = 100;
   c.volume_change_cm3_total = 1.6;
-  m.stages.consolidation = c;
+  m.stages.consolidations = {c};
   const results::FailurePoint p = results::failure_point(m, *results::parse_criterion("deviator"));
   const std::vector<results::TestFlag> flags = results::test_flags(m, {results::StressBasis::effective, results::TestType::CU}, p);
   std::map<std::string, std::string> got;
@@ -215,8 +216,8 @@ TEST(StagesFlags, WhatTheStagesFallShortOfStandsOnTheTest) {
   EXPECT_EQ(got, want);
   // The same stages in good order: no flag.
   m.stages.saturation->B_final = 0.97;
-  m.stages.consolidation->dissipation_pct = 98;
-  m.stages.consolidation->volume_change_cm3_total = -1.6;
+  m.stages.consolidations[0].dissipation_pct = 98;
+  m.stages.consolidations[0].volume_change_cm3_total = -1.6;
   EXPECT_TRUE(results::test_flags(m, {results::StressBasis::effective, results::TestType::CU}, p).empty());
 }
 
@@ -279,6 +280,59 @@ TEST(StagesSaturation, BChecksWithChosenBValuesGiveThemBack) {
   EXPECT_FALSE(none.B_final);
 }
 
+TEST(StagesStartOfShear, TheSaturationsVolumeChangeCountsWithEveryConsolidationStage) {
+  // A saturation losing 0.6 cm³ (no displacement channel), then a
+  // consolidation losing 2.4 cm³ and measured 0.5 mm shorter, of a 38 × 76 mm
+  // specimen: V_0 = π 38² / 4 · 76 = 86.1927 cm³.
+  import::LoggerExport sat = saturation_export({{100, 80, 80}, {150, 80, 105}}, false);
+  sat.volume_cm3.emplace();
+  for (std::size_t i = 0; i < sat.time_min.size(); ++i) {
+    sat.volume_cm3->push_back(-0.6 * static_cast<double>(i) / static_cast<double>(sat.time_min.size() - 1));
+  }
+  import::LoggerExport con = consolidation_export(30, 38, -2.4);
+  con.displacement_recorded = true;
+  con.displacement_mm.assign(con.time_min.size(), 1.0);
+  con.displacement_mm.back() = 1.5;
+  import::LoggerExport shear;
+  shear.pore_kpa.emplace();
+  for (int i = 0; i < 3; ++i) {
+    shear.time_min.push_back(i);
+    shear.displacement_mm.push_back(0.5 * i);
+    shear.load_kn.push_back(0.05 * i);
+    shear.cell_kpa.push_back(400);
+    shear.back_kpa.push_back(300);
+    shear.pore_kpa->push_back(300 + 10 * i);
+    shear.line.push_back(2 + i);
+  }
+  const import::Sheet sheet = import::read_sheet(
+      "title = \"t\"\n[[test]]\nsaturation = \"s.csv\"\nconsolidation = \"c.csv\"\nshear = \"b.csv\"\n"
+      "diameter_mm = 38\nheight_mm = 76\nmass_g = 168.1\nwater_content_pct = 28.4\nparticle_density_mg_m3 = 2.68\n"
+      "cell_pressure_kpa = 400\nback_pressure_kpa = 300\n",
+      "s.toml");
+  standards::StageExports stages;
+  stages.saturation = {&sat, "s.csv"};
+  stages.consolidations.push_back({&con, "c.csv"});
+  const results::TestModel m = standards::test_from_export(sheet, 1, shear, "b.csv", stages);
+  ASSERT_TRUE(m.stages.saturation && m.stages.saturation->volume_change_cm3);
+  EXPECT_NEAR(*m.stages.saturation->volume_change_cm3, -0.6, 1e-12);
+  ASSERT_EQ(m.stages.consolidations.size(), 1u);
+  const results::ConsolidationStage& c = m.stages.consolidations[0];
+  // ΔV = −0.6 − 2.4 = −3.0 cm³: V_c = 83.1927 cm³. ΔH = −0.5 measured and
+  // the saturation's isotropic third, 76 · (−0.6 / 86.1927) / 3 = −0.17635:
+  // H_c = 75.32365 mm, A_c = V_c / H_c = 1104.470 mm², D_c = 37.50007 mm.
+  EXPECT_NEAR(c.volume_cm3, 83.19274, 1e-5);
+  EXPECT_NEAR(m.specimen.consolidated_height_mm, 75.32365, 1e-5);
+  EXPECT_NEAR(m.specimen.consolidated_diameter_mm, 37.50007, 1e-5);
+  EXPECT_NEAR(c.area_mm2, 1104.470, 1e-3);
+  EXPECT_NEAR(m.specimen.consolidation_volumetric_strain_pct, 3.0 / 86.19274 * 100, 1e-5);
+  // 3.0 cm³ of water out of 168.1 / 1.284 g of solids.
+  EXPECT_NEAR(c.water_content_pct, 26.10851, 1e-5);
+  // m_v of the consolidation alone: 2.4 cm³ of the 85.5927 cm³ it started
+  // from, over 45 -> 100 kPa (the end of saturation: cell 150, u 105).
+  EXPECT_NEAR(c.sigma_eff_start_kpa, 45, 1e-12);
+  EXPECT_NEAR(*c.mv_m2_per_MN, 2.4 / 85.59274 / 55 * 1000, 2e-4);
+}
+
 // ------------------------------------------------------------ the sheet and the exports
 
 const std::string kSpecimen =
@@ -293,14 +347,24 @@ TEST(StagesSheet, ReadsTheStagesAndTheDrainage) {
       "s.toml");
   ASSERT_TRUE(s.tests[0].stages);
   EXPECT_EQ(s.tests[0].stages->saturation, 2);
-  EXPECT_EQ(s.tests[0].stages->consolidation, 3);
+  EXPECT_EQ(s.tests[0].stages->consolidation, std::vector<int>{3});
   EXPECT_EQ(s.tests[0].stages->shear, 4);
   EXPECT_EQ(s.tests[0].boundary, import::Boundary::radial_both_ends);
   EXPECT_EQ(s.tests[0].drainage, import::Drainage::automatic);
   EXPECT_FALSE(s.tests[1].stages);
   EXPECT_EQ(s.tests[1].saturation, "s.csv");
-  EXPECT_EQ(s.tests[1].consolidation, "c.csv");
+  EXPECT_EQ(s.tests[1].consolidation, std::vector<std::string>{"c.csv"});
   EXPECT_EQ(s.tests[1].readings, "b.csv");
+}
+
+TEST(StagesSheet, AConsolidationInSeveralStagesInBothForms) {
+  const import::Sheet s = import::read_sheet(
+      "title = \"t\"\n[[test]]\nreadings = \"a.csv\"\nstages = { saturation = 2, consolidation = [3, 4], shear = 5 }\n" +
+          kSpecimen + "[[test]]\nsaturation = \"s.csv\"\nconsolidation = [\"c1.csv\", \"c2.csv\"]\nshear = \"b.csv\"\n" +
+          kSpecimen,
+      "s.toml");
+  EXPECT_EQ(s.tests[0].stages->consolidation, (std::vector<int>{3, 4}));
+  EXPECT_EQ(s.tests[1].consolidation, (std::vector<std::string>{"c1.csv", "c2.csv"}));
 }
 
 struct SheetSlip {
@@ -327,6 +391,21 @@ INSTANTIATE_TEST_SUITE_P(
                                                                  "number 2"},
         SheetSlip{"stages = { shear = 2.5 }\n", "s.toml:4: [[test]] 1: stages.shear must be a whole number, not a "
                                                 "number with decimals"},
+        SheetSlip{"stages = { consolidation = [3, 4], shear = 4 }\n", "s.toml:4: [[test]] 1: stages: two stages have "
+                                                                      "the number 4"},
+        SheetSlip{"stages = { consolidation = [], shear = 4 }\n", "s.toml:4: [[test]] 1: stages.consolidation is "
+                                                                 "empty: name the consolidation's stage numbers, [3, 4]"},
+        SheetSlip{"stages = { consolidation = [3, 3.5], shear = 4 }\n", "s.toml:4: [[test]] 1: "
+                                                                        "stages.consolidation[2] must be a whole "
+                                                                        "number, not a number with decimals"},
+        SheetSlip{"consolidation = []\n", "s.toml:4: [[test]] 1: consolidation is empty: name the logger's export "
+                                          "of each stage, [\"c1.csv\", \"c2.csv\"]"},
+        SheetSlip{"consolidation = [\"c1.csv\"\n", "s.toml:4: not a test sheet: consolidation: a list in brackets "
+                                               "ends with ] on its line"},
+        SheetSlip{"stages = { consolidation = [[3]], shear = 4 }\n", "s.toml:4: not a test sheet: stages: a list "
+                                                                    "holds strings or numbers"},
+        SheetSlip{"consolidation = [\"c1.csv\", \"\"]\n", "s.toml:4: [[test]] 1: consolidation is empty: name the "
+                                                         "logger's export of this stage"},
         SheetSlip{"stages = { swelling = 2 }\n", "s.toml:4: [[test]] 1: stages.swelling: a stage is saturation, "
                                                  "consolidation or shear"},
         SheetSlip{"stages = 4\n", "s.toml:4: [[test]] 1: stages must be a table of stage numbers, stages = { "
@@ -404,6 +483,61 @@ TEST(StagesExport, TheBackVolumeIsTheVolumeChangeReadTheOtherWayRound) {
   EXPECT_EQ(e.stage, (std::vector<int>{3, 3}));
 }
 
+// An export of a whole test read as if it held the shearing alone: refused
+// with the stages it holds and the sheet's line, the numbers guessed from
+// the readings. (A stage column with one stage number is an export of that
+// stage and is read whole: TheBackVolumeIsTheVolumeChangeReadTheOtherWayRound.)
+struct Unnamed {
+  std::string text, message;
+};
+
+class StagesExportUnnamed : public testing::TestWithParam<Unnamed> {};
+
+TEST_P(StagesExportUnnamed, IsRefusedWithTheLineThatNamesTheStages) {
+  try {
+    import::read_export(GetParam().text, "w.csv", {nullptr, 400.0, 300.0});
+    ADD_FAILURE() << "accepted";
+  } catch (const import::ImportError& x) {
+    EXPECT_EQ(x.what(), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StagesExportUnnamed,
+    testing::Values(
+        // Set-up, saturation (the back pressure raised, the pore pressure
+        // recorded), consolidation in two stages, shearing.
+        Unnamed{e2e::slurp(e2e::source_path("tests/fixtures/whole-test-no-stages.csv")),
+                "w.csv:2: column 2 (stage): the export holds stages 1 (1 reading), 2 (4 readings), 3 (3 readings), 4 "
+                "(3 readings) and 5 (4 readings), and the sheet's [[test]] names none of them: read whole, every "
+                "stage would be evaluated as shearing. Add to the [[test]] the line stages = { saturation = 2, "
+                "consolidation = [3, 4], shear = 5 } (the numbers guessed from the readings: check them against the "
+                "logger's record)"},
+        // No pore pressure: no saturation guessed; the stage whose volume
+        // changes before the loaded one is the consolidation.
+        Unnamed{"time_min,Stage,axial_displacement_mm,axial_load_kn,volume_change_cm3\n0,7,0,0,0\n1,7,0,0,-0.5\n"
+                "2,9,0,0,-0.5\n3,9,0.5,0.1,-0.6\n",
+                "w.csv:1: column 2 (Stage): the export holds stages 7 (2 readings) and 9 (2 readings), and the "
+                "sheet's [[test]] names none of them: read whole, every stage would be evaluated as shearing. Add to "
+                "the [[test]] the line stages = { consolidation = 7, shear = 9 } (the numbers guessed from the "
+                "readings: check them against the logger's record)"}));
+
+TEST(StagesCommand, AnExportOfAWholeTestWithoutStagesIsRefusedByEvaluateAndImport) {
+  e2e::Scratch s("stages-unnamed");
+  const std::string fixture = e2e::source_path("tests/fixtures/whole-test-no-stages.csv");
+  e2e::spit(s / "s.toml", "title = \"t\"\n[[test]]\nreadings = \"" + fixture + "\"\n" + kSpecimen);
+  const std::string why = fixture + ":2: column 2 (stage): the export holds stages 1 (1 reading), 2 (4 readings), ";
+  const e2e::Outcome ev = s.run("", "evaluate s.toml --json e.json");
+  EXPECT_EQ(ev.status, 1);
+  EXPECT_EQ(ev.err.rfind("velmor3 evaluate: " + why, 0), 0u) << ev.err;
+  EXPECT_NE(ev.err.find("stages = { saturation = 2, consolidation = [3, 4], shear = 5 }"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(s / "e.json"));
+  const e2e::Outcome imp = s.run("", "import s.toml -o t.dat");
+  EXPECT_EQ(imp.status, 1);
+  EXPECT_EQ(imp.err.rfind("velmor3 import: " + why, 0), 0u) << imp.err;
+  EXPECT_FALSE(std::filesystem::exists(s / "t.dat"));
+}
+
 // ------------------------------------------------------------ the bundled series
 
 TEST(StagesCommand, TheBundledSeriesInEveryOutput) {
@@ -422,6 +556,14 @@ TEST(StagesCommand, TheBundledSeriesInEveryOutput) {
     const auto& sat = tests[t]["saturation"];
     ASSERT_EQ(sat["steps"].size(), 3u) << t;
     EXPECT_NEAR(sat["B_final"].get<double>(), B[t], 1e-6) << t;
+    // CU-1's export records the back volume through the saturation, which
+    // held it; CU-2's and CU-3's saturation exports have no volume channel.
+    if (t == 0) {
+      EXPECT_EQ(sat["volume_change_cm3"], 0.0);
+    } else {
+      EXPECT_TRUE(sat["volume_change_cm3"].is_null()) << t;
+    }
+    ASSERT_FALSE(tests[t].contains("consolidation_stages")) << t;
     const auto& con = tests[t]["consolidation"];
     EXPECT_NEAR(con["cv_m2_per_year"].get<double>(), cv[t], 0.01 * cv[t]) << t;
     EXPECT_NEAR(con["volume_change_cm3"].get<double>(), dv[t], 1e-3) << t;
@@ -524,6 +666,76 @@ TEST(StagesCommand, OneExportWithAStageColumnGivesTheSameAsOneExportPerStage) {
     doc->erase("data_file");
   }
   EXPECT_EQ(a, b);
+
+  // The consolidation in two stages: stage 3 after its tenth reading
+  // relabelled stage 5, in the one export and as two exports of their own.
+  // Each stage counts its volume change from its own first reading, so the
+  // second starts with a copy of the first's last reading, as a logger that
+  // reads at the change of stage does.
+  std::string first, second, two = whole;
+  std::size_t n = 0;
+  for (std::size_t from = 0; from < by_stage["3"].size();) {
+    const std::size_t end = by_stage["3"].find('\n', from) + 1;
+    const std::string line = by_stage["3"].substr(from, end - from);
+    from = end;
+    const std::string relabelled = std::string(line).replace(line.find(",3,"), 3, ",5,");
+    if (++n < 10) {
+      first += line;
+    } else if (n == 10) {
+      first += line;
+      second += relabelled;
+      two.insert(two.find(line) + line.size(), relabelled);
+    } else {
+      two.replace(two.find(line), line.size(), relabelled);
+      second += relabelled;
+    }
+  }
+  e2e::spit(s / "one" / "two.csv", two);
+  e2e::spit(s / "one" / "two.toml", "title = \"t\"\n[[test]]\nreadings = \"two.csv\"\n"
+                                    "stages = { saturation = 2, consolidation = [3, 5], shear = 4 }\n" + specimen);
+  e2e::spit(s / "per" / "c1.csv", header + first);
+  e2e::spit(s / "per" / "c2.csv", header + second);
+  e2e::spit(s / "per" / "two.toml", "title = \"t\"\n[[test]]\nsaturation = \"stage-2.csv\"\n"
+                                    "consolidation = [\"c1.csv\", \"c2.csv\"]\nshear = \"stage-4.csv\"\n" + specimen);
+  ASSERT_EQ(s.run("", "evaluate one/two.toml --json one2.json --csv csv --html two.html --plots plots").status, 0);
+  const e2e::Outcome per2 = s.run("", "evaluate per/two.toml --json per2.json");
+  ASSERT_EQ(per2.status, 0) << per2.err;
+  auto a2 = nlohmann::json::parse(e2e::slurp(s / "one2.json"));
+  auto b2 = nlohmann::json::parse(e2e::slurp(s / "per2.json"));
+  for (auto* doc : {&a2, &b2}) {
+    for (auto& step : (*doc)["interpretation"]["tests"][0]["saturation"]["steps"]) step.erase("line");
+    doc->erase("data_file");
+  }
+  EXPECT_EQ(a2, b2);
+  const auto& t2 = a2["interpretation"]["tests"][0];
+  const auto& cs = t2["consolidation_stages"];
+  EXPECT_EQ(t2["consolidation"], cs[1]);
+  ASSERT_EQ(cs.size(), 2u);
+  const auto& c1 = cs[0];
+  const auto& c2 = cs[1];
+  // The stages' volume changes add up to the one stage's, the second's
+  // increment of effective stress starts where the first's ended, and the
+  // specimen the shearing starts from is that of the one stage.
+  const auto& c = ta["consolidation"];
+  EXPECT_NEAR(c1["volume_change_cm3"].get<double>() + c2["volume_change_cm3"].get<double>(),
+              c["volume_change_cm3"].get<double>(), 1e-5);
+  EXPECT_EQ(c2["sigma_eff_start_kpa"], c1["sigma_eff_end_kpa"]);
+  EXPECT_EQ(c1["sigma_eff_start_kpa"], c["sigma_eff_start_kpa"]);
+  for (const char* k : {"height_mm", "volume_cm3", "void_ratio", "water_content_pct"}) {
+    EXPECT_NEAR(c2["end"][k].get<double>(), c["end"][k].get<double>(), 1e-4) << k;
+  }
+  EXPECT_LT(c1["end"]["volume_cm3"].get<double>(), 86.19);
+  EXPECT_GT(c1["end"]["volume_cm3"].get<double>(), c2["end"]["volume_cm3"].get<double>());
+  // The rate from t100 is the last stage's alone.
+  EXPECT_TRUE(c1["rate_from_t100_pct_h"].is_null());
+  EXPECT_NEAR(t2["failure"].begin().value()["q_kpa"].get<double>(), ta["failure"].begin().value()["q_kpa"].get<double>(),
+              1e-3);
+  const std::string page = e2e::slurp(s / "two.html");
+  EXPECT_NE(page.find("<h3>Consolidation, stage 2 of 2</h3>"), std::string::npos);
+  for (const char* f : {"csv/consolidation-01-1.csv", "csv/consolidation-01-2.csv", "plots/test-01-consolidation-2.svg"}) {
+    EXPECT_TRUE(std::filesystem::exists(s / f)) << f;
+  }
+  EXPECT_NE(e2e::slurp(s / "csv/stages-01.csv").find("consolidation 2,volume change,"), std::string::npos);
 
   // import takes the shearing of an export of the whole test.
   e2e::spit(s / "one" / "i.toml", "title = \"t\"\n[[test]]\nreadings = \"cu-1-test.csv\"\n"

@@ -399,8 +399,8 @@ TEST(Writers, StartOfShearingInLegendsSummaryJsonAndCsv) {
       m.series.time_min.push_back(60.0 * static_cast<double>(i));
     }
     if (c.consolidation_back_kpa) {
-      m.stages.consolidation.emplace();
-      m.stages.consolidation->back_kpa = *c.consolidation_back_kpa;
+      m.stages.consolidations.emplace_back();
+      m.stages.consolidations.back().back_kpa = *c.consolidation_back_kpa;
     }
     run.add_test(std::move(m));
   }

@@ -201,10 +201,33 @@ class Shape {
     }
   }
   // value := string | number | yyyy-mm-dd | { key = value, ... } (one line,
-  // one level: the stage numbers of a test, stages = { shear = 4 })
-  void value(bool nested = false) {
+  // one level: the stage numbers of a test, stages = { shear = 4 }) | with
+  // `arrays`, [ value, ... ] of strings, numbers and dates on one line (the
+  // exports or stage numbers of a consolidation in several stages).
+  void value(bool nested = false, bool listed = false) {
     const std::string kinds = name_ + " must be a string, a number or a date";
     if (at_end() || l_[i_] == '#') refuse(name_ + " has no value");
+    if (l_[i_] == '[' && arrays_ && !listed) {
+      ++i_;
+      blanks();
+      if (!at_end() && l_[i_] == ']') {
+        ++i_;
+        return;
+      }
+      for (;;) {
+        if (!at_end() && (l_[i_] == '{' || l_[i_] == '[')) refuse(name_ + ": a list holds strings or numbers");
+        value(true, true);
+        blanks();
+        if (!at_end() && l_[i_] == ',') {
+          ++i_;
+          blanks();
+          continue;
+        }
+        if (at_end() || l_[i_] != ']') refuse(name_ + ": a list in brackets ends with ] on its line");
+        ++i_;
+        return;
+      }
+    }
     if (l_[i_] == '{') {
       if (nested) refuse(name_ + ": a table in braces holds no table in braces");
       ++i_;

@@ -22,8 +22,9 @@ std::string toml_ascii(std::string_view raw, std::string (*transliterate)(std::s
 
 // The first line of `text` (ASCII, as toml_ascii makes it) that is not of a
 // flat TOML file: a [table] header ([[table]] too with `arrays`), key = a
-// one-line value (a string, a number, a date, or a table in braces of
-// such values on the line) or a # comment. The TOML
+// one-line value (a string, a number, a date, a table in braces of such
+// values on the line, or with `arrays` a list in brackets of them) or a #
+// comment. The TOML
 // parser asserts things that malformed input breaks, so it only ever reads
 // lines of this shape. `kind` names the file in the message, with its article.
 //   flat_toml_problem("a = 1\nb = \"x", "an INFO file", false)

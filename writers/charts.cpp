@@ -418,10 +418,12 @@ std::vector<PictureWriter> picture_writers(const results::Results& run) {
     // The consolidation, where the logger recorded it; the page draws it in
     // its section of the stages.
     const TestModel& m = e.tests[t];
-    if (m.stages.consolidation) {
-      all.push_back({test_file(m.number, "consolidation"), [&m](text::Out& o) { o.put(consolidation_svg(m)); },
+    for (std::size_t k = 0; k < m.stages.consolidations.size(); ++k) {
+      all.push_back({consolidation_svg_name(m, k), [&m, k](text::Out& o) { o.put(consolidation_svg(m, k)); },
                      "Volume change against the square root of time with the root-time construction, test " +
-                         std::to_string(m.number)});
+                         std::to_string(m.number) +
+                         (m.stages.consolidations.size() > 1 ? ", consolidation stage " + std::to_string(k + 1)
+                                                             : std::string())});
     }
   }
   for (PictureWriter& w : set_picture_writers(e)) all.push_back(std::move(w));

@@ -25,12 +25,13 @@ std::vector<std::pair<std::string, std::string>> stages_csv(const std::vector<re
   std::vector<std::pair<std::string, std::string>> out;
   for (const results::TestModel& m : tests) {
     const auto& s = m.stages.saturation;
-    const auto& c = m.stages.consolidation;
-    if (!s && !c) continue;
+    const std::vector<results::ConsolidationStage>& cs = m.stages.consolidations;
+    if (!s && cs.empty()) continue;
     // One row per quantity of the stages: stage, quantity, value, unit.
     std::string t = "stage,quantity,value,unit\r\n";
-    auto row = [&](const char* stage, const std::string& what, const std::optional<double>& v, const char* unit) {
-      t += std::string(stage) + "," + text::csv_field(what) + "," + cell(v) + "," + unit + "\r\n";
+    auto row = [&](const std::string& stage, const std::string& what, const std::optional<double>& v,
+                   const char* unit) {
+      t += stage + "," + text::csv_field(what) + "," + cell(v) + "," + unit + "\r\n";
     };
     if (s) {
       for (std::size_t k = 0; k < s->steps.size(); ++k) {
@@ -44,36 +45,48 @@ std::vector<std::pair<std::string, std::string>> stages_csv(const std::vector<re
         row("saturation", n + "B", b.B, "");
       }
       row("saturation", "B final", s->B_final, "");
+      if (s->volume_change_cm3) row("saturation", "volume change", s->volume_change_cm3, "cm3");
     }
-    if (c) {
-      row("consolidation", "effective stress at start", c->sigma_eff_start_kpa, "kPa");
-      row("consolidation", "effective stress at end", c->sigma_eff_end_kpa, "kPa");
-      row("consolidation", "cell pressure", c->cell_kpa, "kPa");
-      row("consolidation", "back pressure", c->back_kpa, "kPa");
-      row("consolidation", "volume change", c->volume_change_cm3_total, "cm3");
-      row("consolidation", "height change", c->height_change_mm, "mm");
-      row("consolidation", "lambda (" + (c->drainage.empty() ? std::string("drainage not given") : c->drainage) + ")",
-          c->lambda, "");
-      row("consolidation", "dissipation", c->dissipation_pct, "%");
-      row("consolidation", "t100", c->t100_min, "min");
-      row("consolidation", "cv", c->cv_m2_per_year, "m2/year");
-      row("consolidation", "mv", c->mv_m2_per_MN, "m2/MN");
-      row("consolidation", "height at end", c->height_mm, "mm");
-      row("consolidation", "diameter at end", c->diameter_mm, "mm");
-      row("consolidation", "area at end", c->area_mm2, "mm2");
-      row("consolidation", "volume at end", c->volume_cm3, "cm3");
-      row("consolidation", "void ratio at end", c->void_ratio, "");
-      row("consolidation", "water content at end", c->water_content_pct, "%");
-      row("consolidation", "time to failure from t100", c->time_to_failure_min, "min");
-      row("consolidation", "rate of axial strain from t100", c->rate_from_t100_pct_h, "%/h");
+    // A consolidation in several stages numbers them: "consolidation 2".
+    auto stage_name = [&](std::size_t k) {
+      return cs.size() == 1 ? std::string("consolidation") : "consolidation " + std::to_string(k + 1);
+    };
+    for (std::size_t k = 0; k < cs.size(); ++k) {
+      const results::ConsolidationStage* c = &cs[k];
+      const std::string st = stage_name(k);
+      row(st, "effective stress at start", c->sigma_eff_start_kpa, "kPa");
+      row(st, "effective stress at end", c->sigma_eff_end_kpa, "kPa");
+      row(st, "cell pressure", c->cell_kpa, "kPa");
+      row(st, "back pressure", c->back_kpa, "kPa");
+      row(st, "volume change", c->volume_change_cm3_total, "cm3");
+      row(st, "height change", c->height_change_mm, "mm");
+      row(st, "lambda (" + (c->drainage.empty() ? std::string("drainage not given") : c->drainage) + ")", c->lambda, "");
+      row(st, "dissipation", c->dissipation_pct, "%");
+      row(st, "t100", c->t100_min, "min");
+      row(st, "cv", c->cv_m2_per_year, "m2/year");
+      row(st, "mv", c->mv_m2_per_MN, "m2/MN");
+      row(st, "height at end", c->height_mm, "mm");
+      row(st, "diameter at end", c->diameter_mm, "mm");
+      row(st, "area at end", c->area_mm2, "mm2");
+      row(st, "volume at end", c->volume_cm3, "cm3");
+      row(st, "void ratio at end", c->void_ratio, "");
+      row(st, "water content at end", c->water_content_pct, "%");
+      if (k + 1 == cs.size()) {
+        row(st, "time to failure from t100", c->time_to_failure_min, "min");
+        row(st, "rate of axial strain from t100", c->rate_from_t100_pct_h, "%/h");
+      }
     }
     out.emplace_back(name_of("stages", m.number), std::move(t));
-    if (c) {
+    for (std::size_t k = 0; k < cs.size(); ++k) {
+      const results::ConsolidationStage& c = cs[k];
       std::string r = "time [min],root time [min^0.5],volume change [cm3]\r\n";
-      for (std::size_t i = 0; i < c->time_min.size(); ++i) {
-        r += cell(c->time_min[i]) + "," + cell(std::sqrt(c->time_min[i])) + "," + cell(c->volume_change_cm3[i]) + "\r\n";
+      for (std::size_t i = 0; i < c.time_min.size(); ++i) {
+        r += cell(c.time_min[i]) + "," + cell(std::sqrt(c.time_min[i])) + "," + cell(c.volume_change_cm3[i]) + "\r\n";
       }
-      out.emplace_back(name_of("consolidation", m.number), std::move(r));
+      // consolidation-NN.csv, or of several stages consolidation-NN-K.csv.
+      std::string file = name_of("consolidation", m.number);
+      if (cs.size() > 1) file.insert(file.size() - 4, "-" + std::to_string(k + 1));
+      out.emplace_back(file, std::move(r));
     }
   }
   return out;

@@ -35,10 +35,13 @@ void write_stages_json(text::JsonWriter& w, const results::TestModel& m) {
     number(w, "cell_end_kpa", s->cell_end_kpa);
     number(w, "back_end_kpa", s->back_end_kpa);
     number(w, "u_end_kpa", s->u_end_kpa);
+    w.key("volume_change_cm3");
+    w.number(s->volume_change_cm3);
     w.end_object();
   }
-  if (const auto& c = m.stages.consolidation) {
-    w.key("consolidation");
+  const std::vector<results::ConsolidationStage>& cs = m.stages.consolidations;
+  if (cs.empty()) return;
+  auto write_stage = [&w](const results::ConsolidationStage* c) {
     w.begin_object();
     w.key("drainage");
     if (c->drainage.empty()) {
@@ -106,6 +109,16 @@ void write_stages_json(text::JsonWriter& w, const results::TestModel& m) {
     }
     w.end_object();
     w.end_object();
+  };
+  // The stage the shearing starts from, as a consolidation in one stage
+  // has always been written; of several, every stage besides.
+  w.key("consolidation");
+  write_stage(&cs.back());
+  if (cs.size() > 1) {
+    w.key("consolidation_stages");
+    w.begin_array();
+    for (const results::ConsolidationStage& c : cs) write_stage(&c);
+    w.end_array();
   }
 }
 

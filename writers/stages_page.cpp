@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 
 #include "text/escape.hpp"
 #include "text/number.hpp"
@@ -44,16 +45,30 @@ std::string saturation_section(const results::SaturationStage& s) {
     }
   }
   o += "<p>At the end of saturation: cell pressure " + num(s.cell_end_kpa, 1) + " kPa, back pressure " +
-       num(s.back_end_kpa, 1) + " kPa, pore pressure " + num(s.u_end_kpa, 1) + " kPa.</p>\n";
+       num(s.back_end_kpa, 1) + " kPa, pore pressure " + num(s.u_end_kpa, 1) + " kPa" +
+       (s.volume_change_cm3 ? "; volume change " + num(s.volume_change_cm3, 2) +
+                                  " cm\xC2\xB3, counted into the specimen that consolidation and shearing start from"
+                            : std::string()) +
+       ".</p>\n";
   return o;
 }
 
 }  // namespace
 
-std::string consolidation_svg(const results::TestModel& m) {
-  if (!m.stages.consolidation) return {};
-  const results::ConsolidationStage& c = *m.stages.consolidation;
-  Plot p{"Test " + std::to_string(m.number) + ": consolidation", "\xE2\x88\x9A" "time [min\xC2\xBD]",
+std::string consolidation_svg_name(const results::TestModel& m, std::size_t stage) {
+  char b[64];
+  if (m.stages.consolidations.size() > 1) {
+    std::snprintf(b, sizeof b, "test-%02d-consolidation-%zu.svg", m.number, stage + 1);
+  } else {
+    std::snprintf(b, sizeof b, "test-%02d-consolidation.svg", m.number);
+  }
+  return b;
+}
+
+std::string consolidation_svg(const results::TestModel& m, std::size_t stage) {
+  const results::ConsolidationStage& c = m.stages.consolidations[stage];
+  const std::string of = m.stages.consolidations.size() > 1 ? ", stage " + std::to_string(stage + 1) : std::string();
+  Plot p{"Test " + std::to_string(m.number) + ": consolidation" + of, "\xE2\x88\x9A" "time [min\xC2\xBD]",
          "Volume change [cm\xC2\xB3]"};
   p.from_zero = true;
   Curve readings{"readings", "volume change against root time", test_style(0), {}};
@@ -87,39 +102,53 @@ std::string consolidation_svg(const results::TestModel& m) {
 std::string stages_html(const results::TestModel& m, int& figures, const std::optional<double>& rate_used_pct_h) {
   std::string o;
   if (m.stages.saturation) o += saturation_section(*m.stages.saturation);
-  if (!m.stages.consolidation) return o;
-  const results::ConsolidationStage& c = *m.stages.consolidation;
-  o += "<h3>Consolidation</h3>\n<p>Isotropic consolidation from an effective stress of " +
-       num(c.sigma_eff_start_kpa, 1) + " kPa to " + num(c.sigma_eff_end_kpa, 1) + " kPa (cell pressure " +
-       num(c.cell_kpa, 1) + " kPa, back pressure " + num(c.back_kpa, 1) + " kPa); drainage " +
-       (c.drainage.empty() ? std::string("not given") : text::xml_text(c.drainage)) + "; volume change " +
-       num(c.volume_change_cm3_total, 2) + " cm\xC2\xB3" +
-       (c.height_change_mm ? ", height change " + num(c.height_change_mm, 3) + " mm" : std::string()) + ".</p>\n";
-  o += "<figure>\n" + consolidation_svg(m) + "<figcaption>Figure " + std::to_string(++figures) +
-       ": Volume change against the square root of time, test " + std::to_string(m.number) +
-       "; t100 where the line through the early readings meets the line of the end of consolidation</figcaption>\n"
-       "</figure>\n";
-  o += "<table>\n<tr><th class=\"t\"></th><th class=\"t\">Unit</th><th>Value</th></tr>\n";
+  const std::vector<results::ConsolidationStage>& cs = m.stages.consolidations;
+  if (cs.empty()) return o;
   auto row = [&](const std::string& what, const char* unit, const std::string& value) {
     o += "<tr><td class=\"t\">" + what + "</td><td class=\"t\">" + unit + "</td><td>" + value + "</td></tr>\n";
   };
-  row("Excess pore pressure dissipated at the last reading (95 % required)", "%", num(c.dissipation_pct, 1));
-  row("t<sub>100</sub> (root-time construction)", "min", num(c.t100_min, 1));
-  row("\xCE\xBB (drainage)", "", num(c.lambda, 0));
-  row("c<sub>v</sub> = \xCF\x80 D\xC2\xB2 / (\xCE\xBB t<sub>100</sub>), D the initial diameter; in m\xC2\xB2/year "
-      "1.652 D\xC2\xB2 / (\xCE\xBB t<sub>100</sub>) with D in mm, t<sub>100</sub> in min",
-      "m\xC2\xB2/year", num(c.cv_m2_per_year, 2));
-  row("m<sub>v</sub> = \xCE\xB5<sub>v</sub> / \xCE\x94\xCF\x83\xE2\x80\xB2", "m\xC2\xB2/MN", num(c.mv_m2_per_MN, 3));
-  row("Time to failure from t<sub>100</sub>", "min", num(c.time_to_failure_min, 0));
-  row("Rate of axial strain from t<sub>100</sub>", "%/h", num(c.rate_from_t100_pct_h, 2));
-  row("Rate of axial strain used in shearing", "%/h", num(rate_used_pct_h, 2));
-  o += "</table>\n";
-  if (!c.no_t100.empty()) o += "<p>No t<sub>100</sub>: " + text::xml_text(c.no_t100) + ".</p>\n";
-  if (!c.no_rate.empty() && c.t100_min) o += "<p>No rate from t<sub>100</sub>: " + text::xml_text(c.no_rate) + ".</p>\n";
-  if (c.rate_from_t100_pct_h && rate_used_pct_h && *rate_used_pct_h > *c.rate_from_t100_pct_h * 1.005) {
-    o += "<p><strong>Note:</strong> the specimen was sheared faster than the rate derived from t<sub>100</sub>: "
-         "the pore pressure may not have equalised.</p>\n";
+  for (std::size_t k = 0; k < cs.size(); ++k) {
+    const results::ConsolidationStage& c = cs[k];
+    const bool last = k + 1 == cs.size();
+    o += (cs.size() == 1 ? std::string("<h3>Consolidation</h3>\n")
+                         : "<h3>Consolidation, stage " + std::to_string(k + 1) + " of " + std::to_string(cs.size()) +
+                               "</h3>\n") +
+         "<p>Isotropic consolidation from an effective stress of " +
+         num(c.sigma_eff_start_kpa, 1) + " kPa to " + num(c.sigma_eff_end_kpa, 1) + " kPa (cell pressure " +
+         num(c.cell_kpa, 1) + " kPa, back pressure " + num(c.back_kpa, 1) + " kPa); drainage " +
+         (c.drainage.empty() ? std::string("not given") : text::xml_text(c.drainage)) + "; volume change " +
+         num(c.volume_change_cm3_total, 2) + " cm\xC2\xB3" +
+         (c.height_change_mm ? ", height change " + num(c.height_change_mm, 3) + " mm" : std::string()) + ".</p>\n";
+    o += "<figure>\n" + consolidation_svg(m, k) + "<figcaption>Figure " + std::to_string(++figures) +
+         ": Volume change against the square root of time, test " + std::to_string(m.number) +
+         (cs.size() > 1 ? ", stage " + std::to_string(k + 1) : std::string()) +
+         "; t100 where the line through the early readings meets the line of the end of consolidation</figcaption>\n"
+         "</figure>\n";
+    o += "<table>\n<tr><th class=\"t\"></th><th class=\"t\">Unit</th><th>Value</th></tr>\n";
+    row("Excess pore pressure dissipated at the last reading (95 % required)", "%", num(c.dissipation_pct, 1));
+    row("t<sub>100</sub> (root-time construction)", "min", num(c.t100_min, 1));
+    row("\xCE\xBB (drainage)", "", num(c.lambda, 0));
+    row("c<sub>v</sub> = \xCF\x80 D\xC2\xB2 / (\xCE\xBB t<sub>100</sub>), D the initial diameter; in m\xC2\xB2/year "
+        "1.652 D\xC2\xB2 / (\xCE\xBB t<sub>100</sub>) with D in mm, t<sub>100</sub> in min",
+        "m\xC2\xB2/year", num(c.cv_m2_per_year, 2));
+    row("m<sub>v</sub> = \xCE\xB5<sub>v</sub> / \xCE\x94\xCF\x83\xE2\x80\xB2", "m\xC2\xB2/MN", num(c.mv_m2_per_MN, 3));
+    if (!last) {
+      row("Volume at the end of the stage", "cm\xC2\xB3", num(c.volume_cm3, 2));
+      row("Void ratio at the end of the stage", "", num(c.void_ratio, 3));
+    } else {
+      row("Time to failure from t<sub>100</sub>", "min", num(c.time_to_failure_min, 0));
+      row("Rate of axial strain from t<sub>100</sub>", "%/h", num(c.rate_from_t100_pct_h, 2));
+      row("Rate of axial strain used in shearing", "%/h", num(rate_used_pct_h, 2));
+    }
+    o += "</table>\n";
+    if (!c.no_t100.empty()) o += "<p>No t<sub>100</sub>: " + text::xml_text(c.no_t100) + ".</p>\n";
+    if (!c.no_rate.empty() && c.t100_min) o += "<p>No rate from t<sub>100</sub>: " + text::xml_text(c.no_rate) + ".</p>\n";
+    if (c.rate_from_t100_pct_h && rate_used_pct_h && *rate_used_pct_h > *c.rate_from_t100_pct_h * 1.005) {
+      o += "<p><strong>Note:</strong> the specimen was sheared faster than the rate derived from t<sub>100</sub>: "
+           "the pore pressure may not have equalised.</p>\n";
+    }
   }
+  const results::ConsolidationStage& c = cs.back();
   o += "<h4>End of consolidation</h4>\n<table>\n<tr><th class=\"t\"></th><th class=\"t\">Unit</th><th>Value</th></tr>\n";
   row("Height", "mm", num(c.height_mm, 2));
   row("Diameter", "mm", num(c.diameter_mm, 2));
