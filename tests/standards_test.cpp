@@ -22,6 +22,7 @@
 #include "model/run.hpp"
 #include "standards/formulas.hpp"
 #include "standards/from_export.hpp"
+#include "writers/charts.hpp"
 
 namespace velmor {
 namespace {
@@ -264,8 +265,13 @@ TEST_P(StandardsKind, OneKindFollowedByTheAreaTheWordsAndTheFlags) {
   } else if (c.k.pore_channel && !c.k.drained) {
     EXPECT_NEAR(p.A_f, c.k.share(), 1e-4);
   }
-  // What was not measured is not a number.
+  // What was not measured is not a number, nor a picture.
   EXPECT_EQ(std::isnan(p.u_kpa), !c.k.pore_channel);
+  bool pore_picture = false;
+  for (const auto& [name, svg] : writers::pictures(run)) {
+    pore_picture = pore_picture || name.find("pore-pressure") != std::string::npos;
+  }
+  EXPECT_EQ(pore_picture, c.k.pore_channel && c.type != results::TestType::UU);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -314,12 +314,20 @@ std::vector<PictureWriter> set_picture_writers(const Evaluation& e) {
     const std::string of_set = ", data set " + std::to_string(set);
     out.push_back({set_file(set, "deviator"), strain("deviator stress", q_label, q, &FailurePoint::q_kpa),
                    "Deviator stress against axial strain" + of_set});
-    // Pore pressures only where some test of the set read them.
+    // Pore pressures only of the tests whose transducer read them (a
+    // drained test without one carries the back pressure, not a reading).
     bool measured = false;
-    for (std::size_t t : members) measured = measured || e.kinds[t].basis == results::StressBasis::effective;
-    if (measured) {
+    std::vector<std::size_t> read_u;
+    for (std::size_t t : members) {
+      measured = measured || e.kinds[t].basis == results::StressBasis::effective;
+      if (e.kinds[t].basis == results::StressBasis::effective && e.tests[t].pore_measured) read_u.push_back(t);
+    }
+    if (!read_u.empty()) {
       out.push_back({set_file(set, "pore-pressure"),
-                     strain("pore pressure change", "\xCE\x94u [kPa]", du, &FailurePoint::du_kpa),
+                     [&e, read_u, set, du](text::Out& o) {
+                       against_strain(o, e, read_u, set, "pore pressure change", "\xCE\x94u [kPa]", du,
+                                      &FailurePoint::du_kpa);
+                     },
                      "Change of pore pressure against axial strain" + of_set});
     }
     // Volume changes only where some test of the set drained: an undrained

@@ -505,8 +505,8 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
       o += "<p class=\"review\">" + words + ".</p>\n";
     }
     // What the test was, and on what ground; then what contradicts it.
-    o += "<p class=\"kind\">Test type " + std::string(results::type_name(e.kinds[t].type)) + ", " +
-         results::basis_name(e.kinds[t].basis) + " stresses: " + esc(e.kind_statements[t].reason) + ".</p>\n";
+    o += "<p class=\"kind\">Test type " + std::string(results::type_name(e.kinds[t].type)) + " (" +
+         results::basis_name(e.kinds[t].basis) + " stresses), " + esc(e.kind_statements[t].reason) + ".</p>\n";
     if (!e.flags[t].empty()) o += "<p class=\"flag\"><strong>Flagged:</strong> " + flag_list(e.flags[t], true) + ".</p>\n";
     if (id.any()) {
       // What the sheet gives of where the specimen came from; nothing when it gives none.
