@@ -1,8 +1,10 @@
 #include "standards/from_export.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/evaluation.hpp"
+#include "model/shearing.hpp"
 #include "standards/formulas.hpp"
 #include "standards/stages.hpp"
 #include "text/number.hpp"
@@ -211,7 +213,12 @@ results::TestModel test_from_export(const import::Sheet& sheet, int number, cons
     rate_from_t100(m.stages.consolidations.back(), drainage, is_drained,
                    s.axial_strain_pct[static_cast<std::size_t>(m.failure_reading - 1)]);
   }
-  sp.pore_pressure_start_kpa = s.u_kpa.empty() ? 0 : s.u_kpa[0];
+  // At the first reading of shearing, which a reading taken before the cell
+  // was pressurised does not count as.
+  if (!s.u_kpa.empty()) {
+    const int first = std::max(1, results::shearing(m, std::max(1, m.failure_reading), 0).first_reading);
+    sp.pore_pressure_start_kpa = s.u_kpa[static_cast<std::size_t>(first - 1)];
+  }
   return m;
 }
 

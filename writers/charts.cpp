@@ -145,13 +145,14 @@ void add_failure_marks(Plot& p, const Evaluation& e, std::size_t t,
 // All tests of a set against axial strain, failure points marked.
 void against_strain(text::Out& out, const Evaluation& e, const std::vector<std::size_t>& members, int set,
                     const std::string& what, const std::string& ylabel,
-                    const std::function<std::vector<double>(const results::Series&)>& column, PointValue at_failure) {
+                    const std::function<std::vector<double>(const Evaluation&, std::size_t)>& column,
+                    PointValue at_failure) {
   Plot p{"Data set " + std::to_string(set) + ": " + what, "Axial strain [%]", ylabel};
   p.from_zero = true;
   for (std::size_t t : members) {
     const TestModel& m = e.tests[t];
     const auto& x = m.series.axial_strain_pct;
-    const std::vector<double> y = column(m.series);
+    const std::vector<double> y = column(e, t);
     p.curves.push_back({test_name(e, t), tooltip(m), test_style(t), points(x, y, drawn(e, t, x, y))});
     add_failure_marks(p, e, t, [at_failure](const FailurePoint& f) {
       return std::pair(f.axial_strain_pct, f.*at_failure);
@@ -289,27 +290,34 @@ std::vector<PictureWriter> set_picture_writers(const Evaluation& e) {
     const std::vector<std::size_t>& members = set_members;
     using S = results::Series;
     // Each picture is drawn when it is written: the plan holds names only.
-    auto strain = [&e, members, set](const char* what, std::string ylabel,
-                                     std::function<std::vector<double>(const S&)> column, PointValue at_failure) {
+    // A column of each test's series, drawn against its axial strain.
+    using Column = std::function<std::vector<double>(const Evaluation&, std::size_t)>;
+    auto of_series = [](std::function<std::vector<double>(const S&)> f) -> Column {
+      return [f = std::move(f)](const Evaluation& ev, std::size_t t) { return f(ev.tests[t].series); };
+    };
+    auto strain = [&e, members, set](const char* what, std::string ylabel, Column column, PointValue at_failure) {
       return [&e, members, set, what, ylabel = std::move(ylabel), column = std::move(column),
               at_failure](text::Out& o) { against_strain(o, e, members, set, what, ylabel, column, at_failure); };
     };
-    auto q = [](const S& s) { return s.q_kpa; };
-    auto du = [](const S& s) {
+    auto q = of_series([](const S& s) { return s.q_kpa; });
+    // Δu from the first reading of shearing, as the failure point takes it.
+    const Column du = [](const Evaluation& ev, std::size_t t) {
+      const S& s = ev.tests[t].series;
+      const auto start = static_cast<std::size_t>(std::max(1, ev.at_report_failure[t].shear_start_reading) - 1);
       std::vector<double> v = s.u_kpa;
-      for (double& u : v) u -= s.u_kpa[0];
+      for (double& u : v) u -= start < s.u_kpa.size() ? s.u_kpa[start] : 0;
       return v;
     };
-    auto vol = [](const S& s) { return s.volumetric_strain_pct; };
+    auto vol = of_series([](const S& s) { return s.volumetric_strain_pct; });
     // σ1′/σ3′ only where σ3′ > 0.
-    auto ratio = [](const S& s) {
+    auto ratio = of_series([](const S& s) {
       std::vector<double> v;
       for (int i = 0; i < s.size(); ++i) {
         v.push_back(s.sigma3_eff_kpa[i] > 0 ? s.sigma1_eff_kpa[i] / s.sigma3_eff_kpa[i]
                                             : std::numeric_limits<double>::quiet_NaN());
       }
       return v;
-    };
+    });
     const std::string q_label = "q = \xCF\x83" "1 \xE2\x88\x92 \xCF\x83" "3 [kPa]";
     const std::string of_set = ", data set " + std::to_string(set);
     out.push_back({set_file(set, "deviator"), strain("deviator stress", q_label, q, &FailurePoint::q_kpa),
