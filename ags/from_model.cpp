@@ -1,5 +1,6 @@
 #include "ags/from_model.hpp"
 
+#include <limits>
 #include <map>
 
 #include "ags/stages.hpp"
@@ -13,11 +14,14 @@ float stored(double x) { return static_cast<float>(x); }
 // TRIG_TYPE in the AGS4 dictionary (edition 4.1.1). The data file holds one
 // cell pressure, so consolidation is isotropic: CIUC and CIDC (compression,
 // pore pressure measured); UU for a total-stress test, UUP for one typed UU
-// that has pore pressures.
-std::string type_code(const results::TestKind& k) {
-  switch (k.type) {
-    case results::TestType::UU: return k.basis == results::StressBasis::total ? "UU" : "UUP";
-    case results::TestType::CD: return "CIDC";
+// that has pore pressures; a drained test without a pore transducer is CD,
+// the code that claims no pore-pressure measurement. The code the test sheet
+// declared stands.
+std::string type_code(const results::KindStatement& s, bool pore_measured) {
+  if (!s.code.empty()) return s.code;
+  switch (s.kind.type) {
+    case results::TestType::UU: return s.kind.basis == results::StressBasis::total ? "UU" : "UUP";
+    case results::TestType::CD: return pore_measured ? "CIDC" : "CD";
     default: return "CIUC";
   }
 }
@@ -47,7 +51,10 @@ Export from_model(const results::Results& run) {
     v.void_ratio = stored(m.specimen.void_ratio);
     v.saturation_pct = stored(m.specimen.saturation_pct);
     v.cell_kPa = stored(m.cell_pressure_kpa);
-    v.pore_start_kPa = stored(m.specimen.pore_pressure_start_kpa);
+    // A drained test without a transducer carries the back pressure as its
+    // u: not a reading of the pore pressure.
+    v.pore_start_kPa = m.pore_pressures && !m.pore_measured ? kNone
+                                                            : stored(m.specimen.pore_pressure_start_kpa);
     // Terzaghi: the effective stress the specimen was consolidated to is the
     // cell pressure less the pore pressure at the start of shear.
     v.consolidation_kPa = stored(m.cell_pressure_kpa - m.specimen.pore_pressure_start_kpa);
@@ -61,7 +68,7 @@ Export from_model(const results::Results& run) {
       v.rate_pct_h = stored(m.corrections.set_rate_of_strain_pct_h);
     }
     v.total_stress = kind.basis == results::StressBasis::total;
-    v.type = type_code(kind);
+    v.type = type_code(e.kind_statements[k], m.pore_measured);
     if (p.defined) {
       v.strain_pct = stored(p.axial_strain_pct);
       v.deviator_kPa = stored(p.q_kpa);

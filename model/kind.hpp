@@ -39,6 +39,8 @@ struct KindStatement {
   TestKind kind;
   bool declared = false;
   std::string reason;
+  // The AGS4 code the test sheet declared ("CAUC"); empty: none.
+  std::string code = {};
 };
 
 }  // namespace velmor::results

@@ -50,7 +50,7 @@ std::optional<results::KindStatement> declared_kind(const import::SheetTest& t, 
     const results::TestType type = *results::test_type_of_code(t.type);
     const bool total = type == results::TestType::UU || (type == results::TestType::CU && !pore);
     return results::KindStatement{{total ? results::StressBasis::total : results::StressBasis::effective, type},
-                                  true, "declared: type = \"" + t.type + "\" in the test sheet"};
+                                  true, "declared: type = \"" + t.type + "\" in the test sheet", t.type};
   }
   if (t.drainage == import::Drainage::drained) {
     return results::KindStatement{{results::StressBasis::effective, results::TestType::CD}, true,

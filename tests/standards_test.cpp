@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ags/from_model.hpp"
 #include "e2e_support.hpp"
 #include "inputs/export.hpp"
 #include "inputs/sheet.hpp"
@@ -272,6 +273,17 @@ TEST_P(StandardsKind, OneKindFollowedByTheAreaTheWordsAndTheFlags) {
     pore_picture = pore_picture || name.find("pore-pressure") != std::string::npos;
   }
   EXPECT_EQ(pore_picture, c.k.pore_channel && c.type != results::TestType::UU);
+  // The AGS4 code: the one declared, else that of the kind; a drained test
+  // without a transducer claims no pore-pressure measurement (CD, no PWPI).
+  const ags::TestValues v = ags::from_model(run).tests[0];
+  const std::string declared = c.k.declare.value_or("");
+  const std::string code = declared.rfind("type = ", 0) == 0 ? declared.substr(8, declared.size() - 9)
+                           : c.type == results::TestType::UU ? "UU"
+                           : c.type == results::TestType::CU ? "CIUC"
+                           : c.k.pore_channel                ? "CIDC"
+                                                             : "CD";
+  EXPECT_EQ(v.type, code);
+  EXPECT_EQ(std::isnan(v.pore_start_kPa), drained && !c.k.pore_channel);
 }
 
 INSTANTIATE_TEST_SUITE_P(
