@@ -10,6 +10,7 @@
 #include "ags/format.hpp"
 
 namespace velmor::ags {
+using text::ascii;
 namespace {
 
 // A file row: every field quoted, inner quotes doubled.

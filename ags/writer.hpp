@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ags/info.hpp"
-#include "ags/text.hpp"
+#include "inputs/report_sheet.hpp"
+#include "text/ascii.hpp"
 
 namespace velmor::ags {
 

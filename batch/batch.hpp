@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ags/info.hpp"
+#include "inputs/report_sheet.hpp"
 
 namespace velmor::batch {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bench/data.hpp"
-#include "reduction/run.hpp"
-#include "inputs/compose.hpp"
+#include "evaluation/datafile/run.hpp"
+#include "inputs/sheet_to_datafile.hpp"
 #include "inputs/export.hpp"
 #include "notation/layout.hpp"
 #include "notation/sinks.hpp"

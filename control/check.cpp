@@ -3,7 +3,7 @@
 #include "control/files.hpp"
 #include "core/errors.hpp"
 #include "core/guard.hpp"
-#include "reduction/datafile/check.hpp"
+#include "inputs/datafile/check.hpp"
 
 namespace velmor::control {
 namespace {

@@ -7,8 +7,8 @@
 #include "inputs/sheet.hpp"
 #include "model/evaluation.hpp"
 #include "output/plan.hpp"
-#include "standards/from_export.hpp"
-#include "standards/method.hpp"
+#include "evaluation/sheet/from_export.hpp"
+#include "evaluation/sheet/method.hpp"
 
 namespace velmor::control {
 

@@ -1,7 +1,7 @@
 // `velmor3 evaluate SHEET [--json FILE] [--csv DIR] [--plots DIR] [--html FILE]
 // [--ags FILE] [--info FILE] [--criterion C]... [--overwrite]`: the outputs of
 // a run from a test sheet and the logger's export of each test, evaluated by
-// the standards' formulas in SI units (standards/), without a data file and
+// the standards' formulas in SI units (evaluation/sheet/), without a data file and
 // without the fixed-column report.
 #pragma once
 

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "inputs/compose.hpp"
+#include "inputs/sheet_to_datafile.hpp"
 #include "inputs/export.hpp"
 #include "inputs/sheet.hpp"
 #include "control/files.hpp"
 #include "model/consolidated.hpp"
-#include "standards/stages.hpp"
+#include "evaluation/sheet/stages.hpp"
 #include "output/plan.hpp"
 
 namespace velmor::control {

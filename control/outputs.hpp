@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ags/info.hpp"
+#include "inputs/report_sheet.hpp"
 #include "model/run.hpp"
 #include "output/plan.hpp"
 

@@ -11,9 +11,9 @@
 
 #include "ags/from_model.hpp"
 #include "ags/writer.hpp"
-#include "reduction/run.hpp"
+#include "evaluation/datafile/run.hpp"
 #include "control/files.hpp"
-#include "reduction/datafile/check.hpp"
+#include "inputs/datafile/check.hpp"
 #include "output/interrupt.hpp"
 #include "core/errors.hpp"
 #include "core/guard.hpp"

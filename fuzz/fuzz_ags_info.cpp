@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ags/info.hpp"
+#include "inputs/report_sheet.hpp"
 #include "ags/writer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "writers/index.hpp"
-#include "reduction/to_model.hpp"
+#include "evaluation/datafile/to_model.hpp"
 #include "fuzz/oracle.hpp"
 
 namespace {

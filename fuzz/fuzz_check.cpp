@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "reduction/datafile/check.hpp"
+#include "inputs/datafile/check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const velmor::datafile::CheckResult r =

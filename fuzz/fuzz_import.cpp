@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "reduction/datafile/check.hpp"
-#include "inputs/compose.hpp"
+#include "inputs/datafile/check.hpp"
+#include "inputs/sheet_to_datafile.hpp"
 #include "inputs/export.hpp"
 #include "inputs/sheet.hpp"
 

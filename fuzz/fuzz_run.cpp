@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "reduction/run.hpp"
+#include "evaluation/datafile/run.hpp"
 #include "core/errors.hpp"
 #include "notation/sinks.hpp"
 

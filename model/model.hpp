@@ -1,5 +1,5 @@
 // The results model: every reduced test as the outputs beside the report see
-// it, built once per run from the reduced state (reduction/to_model.hpp) and
+// it, built once per run from the reduced state (evaluation/datafile/to_model.hpp) and
 // read by every writer. Each quantity is named once with its unit.
 //   - The quantities the report prints keep the report's own names, units
 //     and single-precision values (Quantity, ReadingColumn): the JSON

@@ -1,7 +1,7 @@
 // The record of a run for the outputs beside the report: every test reduced
 // (the results model of each), the report's envelope table and passes, a
 // run-ending error, and, made once when the run is over, its interpretation
-// (failure points and strength fits). Filled by reduction/to_model.hpp while
+// (failure points and strength fits). Filled by evaluation/datafile/to_model.hpp while
 // the run goes on; every writer reads it and nothing else. The fixed-column
 // report does not depend on it.
 #pragma once

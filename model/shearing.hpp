@@ -32,7 +32,7 @@ Shearing shearing(const TestModel& test, int i, double f);
 
 // The rate of axial strain that reaches the strain at failure in the time
 // to failure: ε̇ = ε_f / t_f, %/h from % and minutes (BS 1377-8:1990 7.3
-// and 8.3, t_f = F · t100: standards/formulas.hpp).
+// and 8.3, t_f = F · t100: evaluation/sheet/formulas.hpp).
 //   ε_f 8 %, t100 20 min, F 2.1: t_f 42 min, 11.43 %/h
 double rate_from_time_to_failure(double strain_failure_pct, double time_to_failure_min);
 

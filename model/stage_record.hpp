@@ -1,5 +1,5 @@
 // The stages of a consolidated test before its shearing, as the logger's
-// exports record them and the standards evaluate them (standards/stages.hpp):
+// exports record them and the standards evaluate them (evaluation/sheet/stages.hpp):
 // the B checks of saturation and the consolidation with its root-time
 // construction, coefficients and the specimen it leaves for the shearing.
 // SI units as a test report gives them, double precision.

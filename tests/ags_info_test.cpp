@@ -2,7 +2,7 @@
 // export requires, and the refusals that name the AGS heading and the line.
 #include <gtest/gtest.h>
 
-#include "ags/info.hpp"
+#include "inputs/report_sheet.hpp"
 #include "e2e_support.hpp"
 
 namespace velmor::ags {

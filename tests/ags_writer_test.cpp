@@ -11,6 +11,7 @@
 
 namespace velmor::ags {
 namespace {
+using text::ascii;
 
 const std::map<std::string, check::GroupRules>& rules() {
   static const auto dict =

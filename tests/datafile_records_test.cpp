@@ -6,8 +6,8 @@
 #include <regex>
 #include <sstream>
 
-#include "reduction/datafile/reader.hpp"
-#include "reduction/datafile/records.hpp"
+#include "inputs/datafile/reader.hpp"
+#include "inputs/datafile/records.hpp"
 
 namespace velmor::datafile {
 namespace {

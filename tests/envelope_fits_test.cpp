@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reduction/envelope/envfit.hpp"
+#include "evaluation/datafile/envelope/envfit.hpp"
 
 namespace velmor {
 namespace {

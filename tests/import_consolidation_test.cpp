@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "e2e_support.hpp"
-#include "inputs/compose.hpp"
+#include "inputs/sheet_to_datafile.hpp"
 #include "inputs/export.hpp"
 #include "inputs/sheet.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "reduction/readings/reduction.hpp"
+#include "evaluation/datafile/readings/reduction.hpp"
 #include "readings_fixture.hpp"
 
 namespace velmor::readings {

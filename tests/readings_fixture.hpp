@@ -2,7 +2,7 @@
 // state after consolidation, the apparatus constants and n empty readings.
 #pragma once
 
-#include "reduction/state/state.hpp"
+#include "inputs/datafile/state.hpp"
 
 namespace velmor::readings::testing {
 

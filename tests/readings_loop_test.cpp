@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "reduction/readings/reduction.hpp"
+#include "evaluation/datafile/readings/reduction.hpp"
 #include "readings_fixture.hpp"
 
 namespace velmor::readings {

@@ -4,7 +4,7 @@
 
 #include <numbers>
 
-#include "reduction/readings/reduction.hpp"
+#include "evaluation/datafile/readings/reduction.hpp"
 #include "readings_fixture.hpp"
 
 namespace velmor::readings {

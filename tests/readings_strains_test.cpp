@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "reduction/readings/reduction.hpp"
+#include "evaluation/datafile/readings/reduction.hpp"
 
 namespace velmor::readings {
 namespace {

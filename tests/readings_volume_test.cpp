@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "reduction/readings/reduction.hpp"
+#include "evaluation/datafile/readings/reduction.hpp"
 
 namespace velmor::readings {
 namespace {

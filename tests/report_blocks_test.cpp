@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reduction/report/blocks.hpp"
+#include "evaluation/datafile/report/blocks.hpp"
 
 namespace velmor {
 namespace {

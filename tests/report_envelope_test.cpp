@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "notation/sinks.hpp"
-#include "reduction/envelope/envfit.hpp"
-#include "reduction/report/summary.hpp"
-#include "reduction/report/tables.hpp"
+#include "evaluation/datafile/envelope/envfit.hpp"
+#include "evaluation/datafile/report/summary.hpp"
+#include "evaluation/datafile/report/tables.hpp"
 
 namespace velmor {
 namespace {

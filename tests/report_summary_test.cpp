@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "reduction/report/summary.hpp"
+#include "evaluation/datafile/report/summary.hpp"
 
 namespace velmor {
 namespace {

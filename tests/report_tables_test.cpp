@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "reduction/report/summary.hpp"
-#include "reduction/report/tables.hpp"
+#include "evaluation/datafile/report/summary.hpp"
+#include "evaluation/datafile/report/tables.hpp"
 
 namespace velmor {
 namespace {

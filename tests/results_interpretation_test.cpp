@@ -8,7 +8,7 @@
 #include "model/criteria.hpp"
 #include "model/fits.hpp"
 #include "model/evaluation.hpp"
-#include "reduction/to_model.hpp"
+#include "evaluation/datafile/to_model.hpp"
 #include "text/out.hpp"
 #include "writers/json.hpp"
 

@@ -3,7 +3,7 @@
 // to the failure points and the adopted result.
 #include <gtest/gtest.h>
 
-#include "ags/info.hpp"
+#include "inputs/report_sheet.hpp"
 #include "model/evaluation.hpp"
 #include "model/review.hpp"
 

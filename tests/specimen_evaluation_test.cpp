@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "reduction/specimen/calibration.hpp"
-#include "reduction/specimen/initial_state.hpp"
+#include "evaluation/datafile/specimen/calibration.hpp"
+#include "evaluation/datafile/specimen/initial_state.hpp"
 
 namespace velmor::specimen {
 namespace {

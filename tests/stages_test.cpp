@@ -20,9 +20,9 @@
 #include "inputs/sheet.hpp"
 #include "model/evaluation.hpp"
 #include "model/shearing.hpp"
-#include "standards/formulas.hpp"
-#include "standards/from_export.hpp"
-#include "standards/stages.hpp"
+#include "evaluation/sheet/formulas.hpp"
+#include "evaluation/sheet/from_export.hpp"
+#include "evaluation/sheet/stages.hpp"
 #include "text/number.hpp"
 
 namespace velmor {

@@ -21,8 +21,8 @@
 #include "model/criteria.hpp"
 #include "model/evaluation.hpp"
 #include "model/run.hpp"
-#include "standards/formulas.hpp"
-#include "standards/from_export.hpp"
+#include "evaluation/sheet/formulas.hpp"
+#include "evaluation/sheet/from_export.hpp"
 #include "writers/charts.hpp"
 
 namespace velmor {
