@@ -151,279 +151,304 @@ std::function<bool(std::FILE*)> table(std::function<void(text::Out&)> fill) {
   };
 }
 
+// The report's own tables only where the report has a view of the tests:
+// a test evaluated from a logger's export has none, and its readings are
+// the series of the engineering view (series-NN.csv).
+bool has_report_view(const TestModel& m) { return !m.specimen_values.empty() || m.reading_count > 0; }
+
+// A test's own table: readings-NN.csv of the report's readings, kept for
+// readings.csv once written; series-NN.csv of a test the report has no
+// view of.
+CsvWriter test_table(const TestModel& m, std::size_t t, const std::shared_ptr<KeptTables>& kept) {
+  char name[32];
+  if (!has_report_view(m)) {
+    std::snprintf(name, sizeof name, "series-%02d.csv", m.number);
+    return {name, table([&m](text::Out& out) { series_rows(out, m); })};
+  }
+  std::snprintf(name, sizeof name, "readings-%02d.csv", m.number);
+  return {name, [&m, kept, t](std::FILE* f) {
+            text::Out out(f);
+            out.put(readings_header());
+            reading_rows(out, m);
+            if (!out.flush()) return false;
+            kept->keep(t, f);
+            return true;
+          }};
+}
+
+// readings.csv: the rows of every test under one header, copied from the
+// tests' own tables where they were kept.
+bool all_readings(std::FILE* f, const std::vector<TestModel>& tests, KeptTables& kept) {
+  text::Out out(f);
+  const std::string header = readings_header();
+  out.put(header);
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    const int copied = kept.copy(t, header.size(), out);
+    if (copied < 0) return false;
+    if (copied == 0) reading_rows(out, tests[t]);
+  }
+  return out.flush();
+}
+
+// tests.csv: a row per test, its kind, the stresses it started shearing
+// under, the report's failure reading with the values there, and the
+// specimen. The stresses at failure are effective or total as the test's
+// stress basis says. It holds the titles, so it starts with a UTF-8
+// byte-order mark, without which a spreadsheet reads it in the local code
+// page; the other tables are ASCII.
+void tests_table(text::Out& out, const results::Results& run) {
+  std::string head = "\xEF\xBB\xBF" "test,title,stress_basis,test_type,sigma3_start_kpa,back_pressure_kpa,"
+                     "IFAIL: failure reading,"
+                     "TCFAIL: time to failure [h]";
+  const std::vector<results::Heading> columns = results::reading_headings();
+  for (const char* n : kAtFailure) {
+    for (const results::Heading& c : columns) {
+      if (std::strcmp(c.name, n) == 0) head += "," + heading(c, " at failure");
+    }
+  }
+  for (const results::Heading& q : results::specimen_headings()) head += "," + heading(q);
+  out.put(head + "\r\n");
+  const std::vector<TestModel>& tests = run.tests();
+  const results::Evaluation& e = run.evaluation();
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    const TestModel& m = tests[t];
+    out.integer(m.number);
+    out.put(',');
+    out.put(text::csv_text(m.titles[0]));
+    out.put(',');
+    out.put(results::basis_name(e.kinds[t].basis));
+    out.put(',');
+    out.put(results::type_name(e.kinds[t].type));
+    start_of_shear(out, results::shear_start(e, t));
+    out.put(',');
+    out.integer(m.IFAIL);
+    out.put(',');
+    const results::Quantity* tcfail = m.quantity("TCFAIL");
+    number(out, tcfail != nullptr ? tcfail->value : 0.0f);
+    // A failure reading outside the table reads as 0, as the report's coded
+    // block prints it.
+    for (const char* n : kAtFailure) {
+      const results::ReadingColumn* c = m.column(n);
+      out.put(',');
+      const bool in = c != nullptr && m.IFAIL >= 1 && static_cast<std::size_t>(m.IFAIL) <= c->values.size();
+      number(out, in ? c->values[static_cast<std::size_t>(m.IFAIL - 1)] : 0.0f);
+    }
+    for (const results::Quantity& q : m.specimen_values) {
+      out.put(',');
+      number(out, q.value);
+    }
+    out.put("\r\n");
+  }
+}
+
+// envelope-points.csv: the report's envelope diagram, s - u and t at the
+// failure reading; column 2 at the ultimate reading (report form 9), else
+// the total s at failure.
+void envelope_points_table(text::Out& out, const std::vector<results::EnvelopePoint>& points) {
+  out.put("test,SIG1: (sigma1 + sigma3)/2 - u at failure [kPa],"
+          "TAU1: t = (sigma1 - sigma3)/2 at failure [kPa],"
+          "SIG2: (sigma1 + sigma3)/2 - u at the ultimate reading or total at failure [kPa],"
+          "TAU2: t = (sigma1 - sigma3)/2 at the same reading [kPa]\r\n");
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    out.integer(static_cast<long long>(i + 1));
+    for (float v : {points[i].SIG[0], points[i].TAU[0], points[i].SIG[1], points[i].TAU[1]}) {
+      out.put(',');
+      number(out, v);
+    }
+    out.put("\r\n");
+  }
+}
+
+// envelope-fits.csv: the report's fits of t on s in its envelope diagram,
+// two columns of each pass.
+void envelope_fits_table(text::Out& out, const std::vector<results::EnvelopePass>& passes) {
+  out.put("pass,kind,column,COFCOR: correlation coefficient of the line with cohesion or the power curve,"
+          "PHIORG: friction angle of the line through the origin [deg],"
+          "COFC0: correlation coefficient of the line through the origin,"
+          "PHILRG: friction angle of the line with cohesion [deg],"
+          "COHESN: cohesion of the line with cohesion [kPa],"
+          "BEXPNT: exponent b of the power curve t = a s^b,"
+          "ACONST: factor a of the power curve t = a s^b\r\n");
+  for (std::size_t p = 0; p < passes.size(); ++p) {
+    for (std::size_t k = 0; k < 2; ++k) {
+      const results::EnvelopePass::Column& c = passes[p].columns[k];
+      out.integer(static_cast<long long>(p + 1));
+      out.put(passes[p].power ? ",power curve," : ",linear,");
+      out.integer(static_cast<long long>(k + 1));
+      out.put(',');
+      number(out, c.COFCOR);
+      // Fits that the pass did not compute stay empty.
+      for (const std::optional<float>& v : {c.PHIORG_deg, c.COFC0, c.PHILRG_deg, c.COHESN_kPa, c.BEXPNT, c.ACONST}) {
+        out.put(',');
+        if (v) number(out, *v);
+      }
+      out.put("\r\n");
+    }
+  }
+}
+
+// failure.csv: a row per criterion and test, the failure point with its
+// flags, the test's kind and start of shear, and the laboratory's review.
+void failure_table(text::Out& out, const results::Evaluation& e) {
+  out.put("test,criterion,reading,axial_strain_pct,volumetric_strain_pct,sigma3_kpa,"
+          "sigma1_kpa,q_kpa,p_kpa,s_kpa,t_kpa,u_kpa,du_kpa,A_f,ratio,cu_kpa,flags,stress_basis,"
+          "test_type,sigma3_start_kpa,back_pressure_kpa,shear_start_reading,time_to_failure_h,rate_of_strain_pct_h,failure_reason,excluded,"
+          "excluded_reason\r\n");
+  for (std::size_t c = 0; c < e.criteria.size(); ++c) {
+    for (std::size_t t = 0; t < e.tests.size(); ++t) {
+      const results::FailurePoint& p = e.failures[c][t];
+      out.integer(e.tests[t].number);
+      out.put(',');
+      out.put(csv_field(e.criteria[c].name));
+      out.put(',');
+      if (p.defined && p.reading > 0) out.integer(p.reading);
+      for (double x : {p.axial_strain_pct, p.volumetric_strain_pct, p.sigma3_eff_kpa, p.sigma1_eff_kpa, p.q_kpa,
+                       p.p_eff_kpa, p.s_eff_kpa, p.t_kpa, p.u_kpa, p.du_kpa, p.A_f, p.ratio}) {
+        out.put(',');
+        if (p.defined) number(out, x);
+      }
+      out.put(',');
+      optional(out, p.cu_kpa);
+      out.put(',');
+      for (std::size_t k = 0; k < p.flags.size(); ++k) {
+        if (k > 0) out.put(';');
+        out.put(p.flags[k]);
+      }
+      out.put(',');
+      out.put(results::basis_name(e.kinds[t].basis));
+      out.put(',');
+      out.put(results::type_name(e.kinds[t].type));
+      start_of_shear(out, results::shear_start(e, t));
+      out.put(',');
+      if (p.shear_start_reading > 0) out.integer(p.shear_start_reading);
+      out.put(',');
+      optional(out, p.time_to_failure_h);
+      out.put(',');
+      optional(out, p.rate_of_strain_pct_h);
+      // The laboratory's review: why it chose this reading, and whether the
+      // test left the envelopes.
+      const results::TestReview* r = e.review_of(e.tests[t]);
+      out.put(',');
+      if (r != nullptr && r->failure_reading > 0) out.put(csv_field(r->failure_reason));
+      out.put(r != nullptr && r->excluded ? ",true," : ",false,");
+      if (r != nullptr && r->excluded) out.put(csv_field(r->excluded_reason));
+      out.put("\r\n");
+    }
+  }
+}
+
+// A group's cell: its data set, or "all" for the group of every test.
+void group_cell(text::Out& out, const results::Evaluation::Group& g) {
+  if (g.data_set != 0) {
+    out.integer(g.data_set);
+  } else {
+    out.put("all");
+  }
+}
+
+// strength.csv: every fit of every criterion and group.
+void strength_table(text::Out& out, const results::Evaluation& e) {
+  out.put("criterion,group,stress_basis,plane,through_origin,phi_deg,c_kpa,M,n,r2,sigma3_min_kpa,"
+          "sigma3_max_kpa,reason\r\n");
+  for (const results::Evaluation::Group& g : e.groups) {
+    for (const results::Fit& f : g.fits) {
+      out.put(csv_field(e.criteria[g.criterion].name));
+      out.put(',');
+      group_cell(out, g);
+      out.put(',');
+      out.put(results::basis_name(g.basis));
+      out.put(',');
+      out.put(csv_field(results::plane_name(f.plane)));
+      out.put(f.through_origin ? ",true" : ",false");
+      for (const std::optional<double>& x : {f.phi_deg, f.c_kpa, f.M}) {
+        out.put(',');
+        optional(out, x);
+      }
+      out.put(',');
+      out.integer(f.n);
+      out.put(',');
+      optional(out, f.r2);
+      const auto& range = f.sigma3_eff_range_kpa;
+      out.put(',');
+      if (range) number(out, range->first);
+      out.put(',');
+      if (range) number(out, range->second);
+      out.put(',');
+      out.put(csv_field(f.reason));
+      out.put("\r\n");
+    }
+  }
+}
+
+// adopted.csv: the result adopted for each group at the first criterion, or
+// why there is none, with the tests the laboratory left out.
+void adopted_table(text::Out& out, const results::Evaluation& e) {
+  out.put("criterion,group,stress_basis,plane,through_origin,c_kpa,phi_deg,n,r2,reason,excluded_tests\r\n");
+  for (const results::Evaluation::Group& g : e.groups) {
+    if (g.criterion != 0) continue;
+    out.put(csv_field(e.criteria[g.criterion].name));
+    out.put(',');
+    group_cell(out, g);
+    out.put(',');
+    out.put(results::basis_name(g.basis));
+    if (g.adopted) {
+      const results::Adopted& a = *g.adopted;
+      out.put(',');
+      out.put(csv_field(results::plane_name(a.plane)));
+      out.put(a.through_origin ? ",true," : ",false,");
+      number(out, a.c_kpa);
+      out.put(',');
+      number(out, a.phi_deg);
+      out.put(',');
+      out.integer(a.n);
+      out.put(',');
+      optional(out, a.r2);
+      out.put(",");
+    } else {
+      out.put(",,,,,,,");
+      out.put(csv_field(g.reason));
+    }
+    // The tests of the group that the laboratory left out, by number,
+    // separated by ';'.
+    out.put(',');
+    bool first = true;
+    for (std::size_t t = 0; t < e.tests.size(); ++t) {
+      const results::TestReview* r = e.review_of(e.tests[t]);
+      if (r == nullptr || !r->excluded || e.kinds[t].basis != g.basis) continue;
+      if (g.data_set != 0 && e.tests[t].data_set != g.data_set) continue;
+      if (!first) out.put(';');
+      out.integer(e.tests[t].number);
+      first = false;
+    }
+    out.put("\r\n");
+  }
+}
+
+// A table whose text is already made.
+CsvWriter made(std::string name, std::string text) {
+  return {std::move(name), [text = std::move(text)](std::FILE* f) {
+            return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+          }};
+}
+
 }  // namespace
 
 std::vector<CsvWriter> csv_writers(const results::Results& run) {
   std::vector<CsvWriter> files;
   const std::vector<TestModel>& tests = run.tests();
-  // Tables that hold a title (tests.csv) start with a UTF-8 byte-order mark,
-  // without which a spreadsheet reads them in the local code page; the
-  // others are ASCII.
   auto kept = std::make_shared<KeptTables>(tests.size());
-  // The report's own tables only where the report has a view of the tests:
-  // a test evaluated from a logger's export has none, and its readings are
-  // the series of the engineering view (series-NN.csv).
-  auto has_report_view = [](const TestModel& m) { return !m.specimen_values.empty() || m.reading_count > 0; };
-  const bool report_view = tests.empty() || std::any_of(tests.begin(), tests.end(), has_report_view);
-  for (std::size_t t = 0; t < tests.size(); ++t) {
-    const TestModel& m = tests[t];
-    char name[32];
-    if (!has_report_view(m)) {
-      std::snprintf(name, sizeof name, "series-%02d.csv", m.number);
-      files.push_back({name, table([&m](text::Out& out) { series_rows(out, m); })});
-      continue;
-    }
-    std::snprintf(name, sizeof name, "readings-%02d.csv", m.number);
-    files.push_back({name, [&m, kept, t](std::FILE* f) {
-                       text::Out out(f);
-                       out.put(readings_header());
-                       reading_rows(out, m);
-                       if (!out.flush()) return false;
-                       kept->keep(t, f);
-                       return true;
-                     }});
+  for (std::size_t t = 0; t < tests.size(); ++t) files.push_back(test_table(tests[t], t, kept));
+  if (tests.empty() || std::any_of(tests.begin(), tests.end(), has_report_view)) {
+    files.push_back({"readings.csv", [&tests, kept](std::FILE* f) { return all_readings(f, tests, *kept); }});
+    files.push_back({"tests.csv", table([&run](text::Out& out) { tests_table(out, run); })});
+    files.push_back({"envelope-points.csv", table([&run](text::Out& out) { envelope_points_table(out, run.envelope()); })});
   }
-  if (report_view) {
-  files.push_back({"readings.csv", [&tests, kept](std::FILE* f) {
-                     text::Out out(f);
-                     const std::string header = readings_header();
-                     out.put(header);
-                     for (std::size_t t = 0; t < tests.size(); ++t) {
-                       const int copied = kept->copy(t, header.size(), out);
-                       if (copied < 0) return false;
-                       if (copied == 0) reading_rows(out, tests[t]);
-                     }
-                     return out.flush();
-                   }});
-  files.push_back({"tests.csv", table([&run, &tests](text::Out& out) {
-                     // The stresses at failure are effective or total as the
-                     // test's stress basis says.
-                     std::string head = "\xEF\xBB\xBF" "test,title,stress_basis,test_type,sigma3_start_kpa,back_pressure_kpa,"
-                                        "IFAIL: failure reading,"
-                                        "TCFAIL: time to failure [h]";
-                     const std::vector<results::Heading> columns = results::reading_headings();
-                     for (const char* n : kAtFailure) {
-                       for (const results::Heading& c : columns) {
-                         if (std::strcmp(c.name, n) == 0) head += "," + heading(c, " at failure");
-                       }
-                     }
-                     for (const results::Heading& q : results::specimen_headings()) head += "," + heading(q);
-                     out.put(head + "\r\n");
-                     const results::Evaluation& e = run.evaluation();
-                     for (std::size_t t = 0; t < tests.size(); ++t) {
-                       const TestModel& m = tests[t];
-                       out.integer(m.number);
-                       out.put(',');
-                       out.put(text::csv_text(m.titles[0]));
-                       out.put(',');
-                       out.put(results::basis_name(e.kinds[t].basis));
-                       out.put(',');
-                       out.put(results::type_name(e.kinds[t].type));
-                       start_of_shear(out, results::shear_start(e, t));
-                       out.put(',');
-                       out.integer(m.IFAIL);
-                       out.put(',');
-                       const results::Quantity* tcfail = m.quantity("TCFAIL");
-                       number(out, tcfail != nullptr ? tcfail->value : 0.0f);
-                       // A failure reading outside the table reads as 0, as the
-                       // report's coded block prints it.
-                       for (const char* n : kAtFailure) {
-                         const results::ReadingColumn* c = m.column(n);
-                         out.put(',');
-                         const bool in = c != nullptr && m.IFAIL >= 1 &&
-                                         static_cast<std::size_t>(m.IFAIL) <= c->values.size();
-                         number(out, in ? c->values[static_cast<std::size_t>(m.IFAIL - 1)] : 0.0f);
-                       }
-                       for (const results::Quantity& q : m.specimen_values) {
-                         out.put(',');
-                         number(out, q.value);
-                       }
-                       out.put("\r\n");
-                     }
-                   })});
-  files.push_back({"envelope-points.csv", table([&run](text::Out& out) {
-                     // The report's envelope diagram: s - u and t at the
-                     // failure reading; column 2 at the ultimate reading
-                     // (report form 9), else the total s at failure.
-                     out.put("test,SIG1: (sigma1 + sigma3)/2 - u at failure [kPa],"
-                             "TAU1: t = (sigma1 - sigma3)/2 at failure [kPa],"
-                             "SIG2: (sigma1 + sigma3)/2 - u at the ultimate reading or total at failure [kPa],"
-                             "TAU2: t = (sigma1 - sigma3)/2 at the same reading [kPa]\r\n");
-                     const std::vector<results::EnvelopePoint>& points = run.envelope();
-                     for (std::size_t i = 0; i < points.size(); ++i) {
-                       out.integer(static_cast<long long>(i + 1));
-                       for (float v : {points[i].SIG[0], points[i].TAU[0], points[i].SIG[1], points[i].TAU[1]}) {
-                         out.put(',');
-                         number(out, v);
-                       }
-                       out.put("\r\n");
-                     }
-                   })});
-  }
-  files.push_back({"envelope-fits.csv", table([&run](text::Out& out) {
-                     // The report's fits of t on s in its envelope diagram.
-                     out.put("pass,kind,column,COFCOR: correlation coefficient of the line with cohesion or the power curve,"
-                             "PHIORG: friction angle of the line through the origin [deg],"
-                             "COFC0: correlation coefficient of the line through the origin,"
-                             "PHILRG: friction angle of the line with cohesion [deg],"
-                             "COHESN: cohesion of the line with cohesion [kPa],"
-                             "BEXPNT: exponent b of the power curve t = a s^b,"
-                             "ACONST: factor a of the power curve t = a s^b\r\n");
-                     const std::vector<results::EnvelopePass>& passes = run.passes();
-                     for (std::size_t p = 0; p < passes.size(); ++p) {
-                       for (std::size_t k = 0; k < 2; ++k) {
-                         const results::EnvelopePass::Column& c = passes[p].columns[k];
-                         out.integer(static_cast<long long>(p + 1));
-                         out.put(passes[p].power ? ",power curve," : ",linear,");
-                         out.integer(static_cast<long long>(k + 1));
-                         out.put(',');
-                         number(out, c.COFCOR);
-                         // Fits that the pass did not compute stay empty.
-                         for (const std::optional<float>& v : {c.PHIORG_deg, c.COFC0, c.PHILRG_deg, c.COHESN_kPa, c.BEXPNT, c.ACONST}) {
-                           out.put(',');
-                           if (v) number(out, *v);
-                         }
-                         out.put("\r\n");
-                       }
-                     }
-                   })});
-  files.push_back({"failure.csv", table([&run](text::Out& out) {
-                     const results::Evaluation& e = run.evaluation();
-                     out.put("test,criterion,reading,axial_strain_pct,volumetric_strain_pct,sigma3_kpa,"
-                             "sigma1_kpa,q_kpa,p_kpa,s_kpa,t_kpa,u_kpa,du_kpa,A_f,ratio,cu_kpa,flags,stress_basis,"
-                             "test_type,sigma3_start_kpa,back_pressure_kpa,shear_start_reading,time_to_failure_h,rate_of_strain_pct_h,failure_reason,excluded,"
-                             "excluded_reason\r\n");
-                     for (std::size_t c = 0; c < e.criteria.size(); ++c) {
-                       for (std::size_t t = 0; t < e.tests.size(); ++t) {
-                         const results::FailurePoint& p = e.failures[c][t];
-                         out.integer(e.tests[t].number);
-                         out.put(',');
-                         out.put(csv_field(e.criteria[c].name));
-                         out.put(',');
-                         if (p.defined && p.reading > 0) out.integer(p.reading);
-                         for (double x : {p.axial_strain_pct, p.volumetric_strain_pct, p.sigma3_eff_kpa, p.sigma1_eff_kpa,
-                                          p.q_kpa, p.p_eff_kpa, p.s_eff_kpa, p.t_kpa, p.u_kpa, p.du_kpa, p.A_f, p.ratio}) {
-                           out.put(',');
-                           if (p.defined) number(out, x);
-                         }
-                         out.put(',');
-                         optional(out, p.cu_kpa);
-                         out.put(',');
-                         for (std::size_t k = 0; k < p.flags.size(); ++k) {
-                           if (k > 0) out.put(';');
-                           out.put(p.flags[k]);
-                         }
-                         out.put(',');
-                         out.put(results::basis_name(e.kinds[t].basis));
-                         out.put(',');
-                         out.put(results::type_name(e.kinds[t].type));
-                         start_of_shear(out, results::shear_start(e, t));
-                         out.put(',');
-                         if (p.shear_start_reading > 0) out.integer(p.shear_start_reading);
-                         out.put(',');
-                         optional(out, p.time_to_failure_h);
-                         out.put(',');
-                         optional(out, p.rate_of_strain_pct_h);
-                         // The laboratory's review: why it chose this reading,
-                         // and whether the test left the envelopes.
-                         const results::TestReview* r = e.review_of(e.tests[t]);
-                         out.put(',');
-                         if (r != nullptr && r->failure_reading > 0) out.put(csv_field(r->failure_reason));
-                         out.put(r != nullptr && r->excluded ? ",true," : ",false,");
-                         if (r != nullptr && r->excluded) out.put(csv_field(r->excluded_reason));
-                         out.put("\r\n");
-                       }
-                     }
-                   })});
-  files.push_back({"strength.csv", table([&run](text::Out& out) {
-                     const results::Evaluation& e = run.evaluation();
-                     out.put("criterion,group,stress_basis,plane,through_origin,phi_deg,c_kpa,M,n,r2,sigma3_min_kpa,"
-                             "sigma3_max_kpa,reason\r\n");
-                     for (const results::Evaluation::Group& g : e.groups) {
-                       for (const results::Fit& f : g.fits) {
-                         out.put(csv_field(e.criteria[g.criterion].name));
-                         out.put(',');
-                         if (g.data_set != 0) {
-                           out.integer(g.data_set);
-                         } else {
-                           out.put("all");
-                         }
-                         out.put(',');
-                         out.put(results::basis_name(g.basis));
-                         out.put(',');
-                         out.put(csv_field(results::plane_name(f.plane)));
-                         out.put(f.through_origin ? ",true" : ",false");
-                         for (const std::optional<double>& x : {f.phi_deg, f.c_kpa, f.M}) {
-                           out.put(',');
-                           optional(out, x);
-                         }
-                         out.put(',');
-                         out.integer(f.n);
-                         out.put(',');
-                         optional(out, f.r2);
-                         const auto& range = f.sigma3_eff_range_kpa;
-                         out.put(',');
-                         if (range) number(out, range->first);
-                         out.put(',');
-                         if (range) number(out, range->second);
-                         out.put(',');
-                         out.put(csv_field(f.reason));
-                         out.put("\r\n");
-                       }
-                     }
-                   })});
-  files.push_back({"adopted.csv", table([&run](text::Out& out) {
-                     const results::Evaluation& e = run.evaluation();
-                     out.put("criterion,group,stress_basis,plane,through_origin,c_kpa,phi_deg,n,r2,reason,excluded_tests\r\n");
-                     for (const results::Evaluation::Group& g : e.groups) {
-                       if (g.criterion != 0) continue;
-                       out.put(csv_field(e.criteria[g.criterion].name));
-                       out.put(',');
-                       if (g.data_set != 0) {
-                         out.integer(g.data_set);
-                       } else {
-                         out.put("all");
-                       }
-                       out.put(',');
-                       out.put(results::basis_name(g.basis));
-                       if (g.adopted) {
-                         const results::Adopted& a = *g.adopted;
-                         out.put(',');
-                         out.put(csv_field(results::plane_name(a.plane)));
-                         out.put(a.through_origin ? ",true," : ",false,");
-                         number(out, a.c_kpa);
-                         out.put(',');
-                         number(out, a.phi_deg);
-                         out.put(',');
-                         out.integer(a.n);
-                         out.put(',');
-                         optional(out, a.r2);
-                         out.put(",");
-                       } else {
-                         out.put(",,,,,,,");
-                         out.put(csv_field(g.reason));
-                       }
-                       // The tests of the group that the laboratory left out,
-                       // by number, separated by ';'.
-                       out.put(',');
-                       bool first = true;
-                       for (std::size_t t = 0; t < e.tests.size(); ++t) {
-                         const results::TestReview* r = e.review_of(e.tests[t]);
-                         if (r == nullptr || !r->excluded || e.kinds[t].basis != g.basis) continue;
-                         if (g.data_set != 0 && e.tests[t].data_set != g.data_set) continue;
-                         if (!first) out.put(';');
-                         out.integer(e.tests[t].number);
-                         first = false;
-                       }
-                       out.put("\r\n");
-                     }
-                   })});
+  files.push_back({"envelope-fits.csv", table([&run](text::Out& out) { envelope_fits_table(out, run.passes()); })});
+  files.push_back({"failure.csv", table([&run](text::Out& out) { failure_table(out, run.evaluation()); })});
+  files.push_back({"strength.csv", table([&run](text::Out& out) { strength_table(out, run.evaluation()); })});
+  files.push_back({"adopted.csv", table([&run](text::Out& out) { adopted_table(out, run.evaluation()); })});
   // The saturation and consolidation of the tests that have them.
-  for (auto& [name, text] : stages_csv(tests)) {
-    files.push_back({name, [text = std::move(text)](std::FILE* f) {
-                       return std::fwrite(text.data(), 1, text.size(), f) == text.size();
-                     }});
-  }
+  for (auto& [name, text] : stages_csv(tests)) files.push_back(made(std::move(name), std::move(text)));
   return files;
 }
 

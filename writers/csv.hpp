@@ -20,11 +20,12 @@ struct CsvWriter {
   std::function<bool(std::FILE*)> write;
 };
 
-// readings-NN.csv per test, then readings.csv, tests.csv,
-// envelope-points.csv, envelope-fits.csv, failure.csv and strength.csv. The
-// writers read `run`, which must outlive them; readings.csv copies each
-// test's rows from its own table when that was written into a regular file
-// before it.
+// readings-NN.csv per test (series-NN.csv of a test the report has no view
+// of), then readings.csv, tests.csv and envelope-points.csv where the report
+// has a view of the tests, envelope-fits.csv, failure.csv, strength.csv,
+// adopted.csv and the tables of the stages before shearing. The writers read
+// `run`, which must outlive them; readings.csv copies each test's rows from
+// its own table when that was written into a regular file before it.
 std::vector<CsvWriter> csv_writers(const results::Results& run);
 
 // The same tables, each a file name and its text.
