@@ -322,18 +322,22 @@ std::string page_style(const results::Identification& id) {
          " font: 8pt Helvetica, Arial, sans-serif; } }\n";
 }
 
-}  // namespace
+// Which stress bases occur among the groups of an evaluation.
+struct Bases {
+  bool effective = false, total = false;
+};
+Bases group_bases(const Evaluation& e) {
+  Bases b;
+  for (const Evaluation::Group& g : e.groups) {
+    (g.basis == results::StressBasis::total ? b.total : b.effective) = true;
+  }
+  return b;
+}
 
-bool write_html_page(std::FILE* file, const results::Results& r, const std::string& data_file,
-                     const std::string& report_file) {
+// The head of the page and the identification of the tests, then what the
+// run could not do: ended early, titles that did not decode.
+std::string opening(const results::Results& r, const std::string& data_file, const std::string& report_file) {
   const Evaluation& e = r.evaluation();
-  text::Out out(file);
-  // Each part of the page is made in `o` and handed on as soon as it is
-  // done, so that no more than a section is held at a time.
-  auto ship = [&](std::string& o) {
-    out.put(o);
-    o.clear();
-  };
   const results::Identification& id = r.identification();
   // The tests of a test sheet are those of the logger's exports it names.
   const bool from_sheet = !e.tests.empty() && e.tests[0].from_logger_export();
@@ -351,8 +355,11 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
     }
     o += ".</p>\n";
   }
+  return o;
+}
 
-  // Summary of all tests at the first criterion.
+// Summary of all tests at the first criterion.
+std::string summary(const Evaluation& e) {
   bool any_effective = false, any_total = false;
   for (const results::TestKind& k : e.kinds) {
     (k.basis == results::StressBasis::total ? any_total : any_effective) = true;
@@ -366,7 +373,7 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
   const std::string start =
       any_effective ? "\xCF\x83\xE2\x80\xB2<sub>3c</sub>" + std::string(any_total ? " or \xCF\x83<sub>3</sub>" : "")
                     : "\xCF\x83<sub>3</sub> at the start of shearing";
-  o += "<h2>Summary of the tests</h2>\n<p>Failure criterion: <strong>" +
+  std::string o = "<h2>Summary of the tests</h2>\n<p>Failure criterion: <strong>" +
        (e.criteria.empty() ? std::string(kDash) : criterion_words(e.criteria[0])) +
        "</strong>; stresses in kPa" +
        (any_effective ? "; \xCF\x83\xE2\x80\xB2<sub>3c</sub> the effective stress at the start of shearing, the cell "
@@ -409,12 +416,12 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
          flag_list(e.flags[t], false) + "</td></tr>\n";
   }
   o += "</table>\n";
+  return o;
+}
 
-  // The result the laboratory states for each group, then every fit.
-  bool groups_effective = false, groups_total = false;
-  for (const Evaluation::Group& g : e.groups) {
-    (g.basis == results::StressBasis::total ? groups_total : groups_effective) = true;
-  }
+// The result the laboratory states for each group, and how it was formed.
+std::string adopted_results(const Evaluation& e) {
+  const auto [groups_effective, groups_total] = group_bases(e);
   // c′ and φ′ of effective stresses; of total stresses c_u with φ_u (adopted)
   // or the total c and φ of a fitted line.
   auto strength_heading = [](const std::string& base, const std::string& undrained, bool eff, bool tot) {
@@ -422,7 +429,7 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
     if (eff && tot) return primed + " or " + undrained;
     return tot ? undrained : primed;
   };
-  o += "<h2>Adopted strength parameters</h2>\n<p>One result per group of tests, at the failure criterion "
+  std::string o = "<h2>Adopted strength parameters</h2>\n<p>One result per group of tests, at the failure criterion "
        "above. Effective stresses: the least-squares s\xE2\x80\xB2\xE2\x80\x93t line with an intercept through "
        "three tests or more, with c\xE2\x80\xB2 \xE2\x89\xA5 0 and \xCF\x86\xE2\x80\xB2 from 0 to 50\xC2\xB0; "
        "where that line gives c\xE2\x80\xB2 &lt; 0, the line through the origin (c\xE2\x80\xB2 = 0). Total "
@@ -446,8 +453,13 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
     }
   }
   o += "</table>\n";
-  // A B value or a consolidation that falls short stands beside every
-  // adopted result that includes its test.
+  return o;
+}
+
+// A B value or a consolidation that falls short stands beside every
+// adopted result that includes its test.
+std::string stage_notes(const Evaluation& e) {
+  std::string o;
   for (const Evaluation::Group& g : e.groups) {
     if (g.criterion != 0 || !g.adopted) continue;
     for (std::size_t t = 0; t < e.tests.size(); ++t) {
@@ -466,112 +478,142 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
       }
     }
   }
-  // The laboratory's review: what it chose stands beside the results it changed.
+  return o;
+}
+
+// The laboratory's review: what it chose stands beside the results it changed.
+std::string review_notes(const Evaluation& e) {
+  std::string o;
   for (std::size_t t = 0; t < e.tests.size(); ++t) {
     if (const results::TestReview* rv = e.review_of(e.tests[t])) {
       o += "<p class=\"review\">Test " + std::to_string(e.tests[t].number) + ": " + esc(results::review_words(*rv)) + ".</p>\n";
     }
   }
+  return o;
+}
 
-  ship(o);
-
-  // The pictures of each data set, then of each test, numbered through.
-  int figures = 0;
+// The pictures of each data set, a section each, numbered on from `figures`.
+void set_sections(text::Out& out, const Evaluation& e, int& figures) {
   const std::vector<PictureWriter> sets = set_picture_writers(e);
   for (const auto& [set, members] : data_sets(e)) {
-    o += "<section class=\"set\">\n<h2>Data set " + std::to_string(set) + "</h2>\n";
-    ship(o);
+    out.put("<section class=\"set\">\n<h2>Data set " + std::to_string(set) + "</h2>\n");
     const std::string prefix = "set-" + std::to_string(set) + "-";
     for (const PictureWriter& p : sets) {
       if (p.name.rfind(prefix, 0) == 0) figure(out, p, figures);
     }
-    o += "</section>\n";
-    ship(o);
+    out.put("</section>\n");
     (void)members;
   }
+}
 
-  // A section per test.
-  for (std::size_t t = 0; t < e.tests.size(); ++t) {
-    const auto& m = e.tests[t];
-    const bool effective = e.kinds[t].basis == results::StressBasis::effective;
-    auto sym = [&](const std::string& base) { return symbol(base, effective, !effective); };
-    o += "<section class=\"test\" id=\"test-" + std::to_string(t + 1) + "\">\n<h2>Test " + std::to_string(m.number) +
-         " (data set " + std::to_string(m.data_set) + ")</h2>\n<p class=\"titles\">";
-    for (const std::string& line : m.titles) o += esc(line) + "\n";
-    o += "</p>\n";
-    if (const results::TestReview* rv = e.review_of(m)) {
-      std::string words = esc(results::review_words(*rv));
-      words[0] = static_cast<char>(words[0] - 'a' + 'A');
-      o += "<p class=\"review\">" + words + ".</p>\n";
-    }
-    // What the test was, and on what ground; then what contradicts it.
-    o += "<p class=\"kind\">Test type " + std::string(results::type_name(e.kinds[t].type)) + " (" +
-         results::basis_name(e.kinds[t].basis) + " stresses), " + esc(e.kind_statements[t].reason) + ".</p>\n";
-    if (!e.flags[t].empty()) o += "<p class=\"flag\"><strong>Flagged:</strong> " + flag_list(e.flags[t], true) + ".</p>\n";
-    if (id.any()) {
-      // What the sheet gives of where the specimen came from; nothing when it gives none.
-      const results::SampleId sample = id.of_test(m.number);
-      std::string from;
-      if (!sample.location.empty()) from += "Location " + esc(sample.location);
-      if (const std::string sd = sample_and_depth(sample); sd != kDash) from += (from.empty() ? "Sample " : "; sample ") + sd;
-      if (!sample.description.empty()) from += (from.empty() ? "" : "; ") + esc(sample.description);
-      if (!from.empty()) o += "<p>" + from + ".</p>\n";
-      if (const auto record = id.records.find(m.number); record != id.records.end()) {
-        o += test_record(record->second, m.number, figures);
-      }
-    }
-    // Saturation and consolidation before the shearing, where the logger recorded them.
-    o += stages_html(m, figures, e.failures[0][t].rate_of_strain_pct_h);
-    // An unconsolidated test has no state at the end of consolidation, and
-    // the ratio of its total principal stresses says nothing of the soil.
-    const bool unconsolidated = e.kinds[t].type == results::TestType::UU;
-    o += std::string("<h3>Specimen</h3>\n<table>\n<tr><th class=\"t\"></th><th class=\"t\">Unit</th><th>Initial</th>") +
-         (unconsolidated ? "" : "<th>End of consolidation</th>") + "<th>After the test</th></tr>\n";
-    for (const Row& row : kSpecimen) {
-      if (unconsolidated && row.initial == nullptr && row.final == nullptr) continue;
-      o += std::string("<tr><td class=\"t\">") + row.label + "</td><td class=\"t\">" + row.unit + "</td>";
-      for (const Member v : {row.initial, row.consolidated}) {
-        if (unconsolidated && v == row.consolidated) continue;
-        o += "<td>" + (v ? cell(m.specimen.*v, row.decimals) : std::string()) + "</td>";
-      }
-      const std::optional<double> after = row.final ? m.specimen.*row.final : std::nullopt;
-      o += "<td>" + (after ? cell(*after, row.decimals) : std::string()) + "</td>";
-      o += "</tr>\n";
-    }
-    o += "</table>\n" + conditions(m, e.failures[0][t]) +
-         "<h3>At failure</h3>\n<table>\n<tr><th class=\"t\">Failure criterion</th><th>Reading</th>"
-         "<th>Axial strain [%]</th><th>Vol. strain [%]</th><th>q</th><th>" + sym("\xCF\x83" "3") + "</th><th>" +
-         sym("\xCF\x83" "1") + "</th><th>" + sym("p") + "</th><th>" + sym("s") + "</th><th>t</th><th>u</th>"
-         "<th>\xCE\x94u</th><th>A<sub>f</sub></th>" +
-         (unconsolidated ? std::string() : "<th>" + sym("\xCF\x83" "1") + "/" + sym("\xCF\x83" "3") + "</th>") +
-         "<th class=\"t\">Remarks</th></tr>\n";
-    const results::TestReview* reviewed = e.review_of(m);
-    const bool chosen_here = reviewed != nullptr && reviewed->failure_reading > 0;
-    for (std::size_t c = 0; c < e.criteria.size(); ++c) {
-      const FailurePoint& f = e.failures[c][t];
-      auto v = [&](double x, int d) { return "<td>" + (f.defined ? cell(x, d) : std::string("&#8211;")) + "</td>"; };
-      std::string flags;
-      for (const std::string& fl : f.flags) flags += (flags.empty() ? "" : ", ") + flag_words(fl);
-      const std::string by = chosen_here
-                                 ? "chosen by the laboratory (in place of " + criterion_words(e.criteria[c]) + ")"
-                                 : criterion_words(e.criteria[c]);
-      o += "<tr><td class=\"t\">" + by + "</td><td>" +
-           (f.defined && f.reading > 0 ? std::to_string(f.reading) : std::string("&#8211;")) + "</td>" +
-           v(f.axial_strain_pct, 2) + v(f.volumetric_strain_pct, 2) + v(f.q_kpa, 1) + v(f.sigma3_eff_kpa, 1) +
-           v(f.sigma1_eff_kpa, 1) + v(f.p_eff_kpa, 1) + v(f.s_eff_kpa, 1) + v(f.t_kpa, 1) + v(f.u_kpa, 1) +
-           v(f.du_kpa, 1) + v(f.A_f, 3) + (unconsolidated ? std::string() : v(f.ratio, 3)) + "<td class=\"t\">" +
-           flags + "</td></tr>\n";
-    }
-    o += "</table>\n<p>Stresses in kPa; strains positive in compression.</p>\n";
-    ship(o);
-    for (const PictureWriter& p : test_picture_writers(e, t)) figure(out, p, figures);
-    o += "</section>\n";
-    ship(o);
+// The opening of test `t`'s section: its titles, the laboratory's review,
+// its kind and flags, where the specimen came from and how the test was
+// run, then the stages before shearing.
+std::string test_opening(const Evaluation& e, std::size_t t, const results::Identification& id, int& figures) {
+  const auto& m = e.tests[t];
+  std::string o = "<section class=\"test\" id=\"test-" + std::to_string(t + 1) + "\">\n<h2>Test " + std::to_string(m.number) +
+       " (data set " + std::to_string(m.data_set) + ")</h2>\n<p class=\"titles\">";
+  for (const std::string& line : m.titles) o += esc(line) + "\n";
+  o += "</p>\n";
+  if (const results::TestReview* rv = e.review_of(m)) {
+    std::string words = esc(results::review_words(*rv));
+    words[0] = static_cast<char>(words[0] - 'a' + 'A');
+    o += "<p class=\"review\">" + words + ".</p>\n";
   }
+  // What the test was, and on what ground; then what contradicts it.
+  o += "<p class=\"kind\">Test type " + std::string(results::type_name(e.kinds[t].type)) + " (" +
+       results::basis_name(e.kinds[t].basis) + " stresses), " + esc(e.kind_statements[t].reason) + ".</p>\n";
+  if (!e.flags[t].empty()) o += "<p class=\"flag\"><strong>Flagged:</strong> " + flag_list(e.flags[t], true) + ".</p>\n";
+  if (id.any()) {
+    // What the sheet gives of where the specimen came from; nothing when it gives none.
+    const results::SampleId sample = id.of_test(m.number);
+    std::string from;
+    if (!sample.location.empty()) from += "Location " + esc(sample.location);
+    if (const std::string sd = sample_and_depth(sample); sd != kDash) from += (from.empty() ? "Sample " : "; sample ") + sd;
+    if (!sample.description.empty()) from += (from.empty() ? "" : "; ") + esc(sample.description);
+    if (!from.empty()) o += "<p>" + from + ".</p>\n";
+    if (const auto record = id.records.find(m.number); record != id.records.end()) {
+      o += test_record(record->second, m.number, figures);
+    }
+  }
+  // Saturation and consolidation before the shearing, where the logger recorded them.
+  o += stages_html(m, figures, e.failures[0][t].rate_of_strain_pct_h);
+  return o;
+}
 
-  out.put(signatures(id));
-  // Strength parameters of every criterion, group and fit.
-  o += "<section class=\"other-fits\">\n<h2>Other fits, not adopted</h2>\n<p>For information only: every "
+// The specimen as set up, at the end of consolidation and after the test.
+// An unconsolidated test has no state at the end of consolidation.
+std::string specimen_table(const results::TestModel& m, bool unconsolidated) {
+  std::string o = std::string("<h3>Specimen</h3>\n<table>\n<tr><th class=\"t\"></th><th class=\"t\">Unit</th><th>Initial</th>") +
+       (unconsolidated ? "" : "<th>End of consolidation</th>") + "<th>After the test</th></tr>\n";
+  for (const Row& row : kSpecimen) {
+    if (unconsolidated && row.initial == nullptr && row.final == nullptr) continue;
+    o += std::string("<tr><td class=\"t\">") + row.label + "</td><td class=\"t\">" + row.unit + "</td>";
+    for (const Member v : {row.initial, row.consolidated}) {
+      if (unconsolidated && v == row.consolidated) continue;
+      o += "<td>" + (v ? cell(m.specimen.*v, row.decimals) : std::string()) + "</td>";
+    }
+    const std::optional<double> after = row.final ? m.specimen.*row.final : std::nullopt;
+    o += "<td>" + (after ? cell(*after, row.decimals) : std::string()) + "</td>";
+    o += "</tr>\n";
+  }
+  return o + "</table>\n";
+}
+
+// Test `t` at failure by every criterion; the ratio of the principal
+// stresses only where the test was consolidated.
+std::string at_failure(const Evaluation& e, std::size_t t, bool unconsolidated) {
+  const auto& m = e.tests[t];
+  const bool effective = e.kinds[t].basis == results::StressBasis::effective;
+  auto sym = [&](const std::string& base) { return symbol(base, effective, !effective); };
+  std::string o = "<h3>At failure</h3>\n<table>\n<tr><th class=\"t\">Failure criterion</th><th>Reading</th>"
+       "<th>Axial strain [%]</th><th>Vol. strain [%]</th><th>q</th><th>" + sym("\xCF\x83" "3") + "</th><th>" +
+       sym("\xCF\x83" "1") + "</th><th>" + sym("p") + "</th><th>" + sym("s") + "</th><th>t</th><th>u</th>"
+       "<th>\xCE\x94u</th><th>A<sub>f</sub></th>" +
+       (unconsolidated ? std::string() : "<th>" + sym("\xCF\x83" "1") + "/" + sym("\xCF\x83" "3") + "</th>") +
+       "<th class=\"t\">Remarks</th></tr>\n";
+  const results::TestReview* reviewed = e.review_of(m);
+  const bool chosen_here = reviewed != nullptr && reviewed->failure_reading > 0;
+  for (std::size_t c = 0; c < e.criteria.size(); ++c) {
+    const FailurePoint& f = e.failures[c][t];
+    auto v = [&](double x, int d) { return "<td>" + (f.defined ? cell(x, d) : std::string("&#8211;")) + "</td>"; };
+    std::string flags;
+    for (const std::string& fl : f.flags) flags += (flags.empty() ? "" : ", ") + flag_words(fl);
+    const std::string by = chosen_here
+                               ? "chosen by the laboratory (in place of " + criterion_words(e.criteria[c]) + ")"
+                               : criterion_words(e.criteria[c]);
+    o += "<tr><td class=\"t\">" + by + "</td><td>" +
+         (f.defined && f.reading > 0 ? std::to_string(f.reading) : std::string("&#8211;")) + "</td>" +
+         v(f.axial_strain_pct, 2) + v(f.volumetric_strain_pct, 2) + v(f.q_kpa, 1) + v(f.sigma3_eff_kpa, 1) +
+         v(f.sigma1_eff_kpa, 1) + v(f.p_eff_kpa, 1) + v(f.s_eff_kpa, 1) + v(f.t_kpa, 1) + v(f.u_kpa, 1) +
+         v(f.du_kpa, 1) + v(f.A_f, 3) + (unconsolidated ? std::string() : v(f.ratio, 3)) + "<td class=\"t\">" +
+         flags + "</td></tr>\n";
+  }
+  o += "</table>\n<p>Stresses in kPa; strains positive in compression.</p>\n";
+  return o;
+}
+
+// A section per test: what it was, its specimen, the conditions and
+// corrections of shearing, the failure points, then its pictures.
+void test_section(text::Out& out, const Evaluation& e, std::size_t t, const results::Identification& id,
+                  int& figures) {
+  const auto& m = e.tests[t];
+  out.put(test_opening(e, t, id, figures));
+  // An unconsolidated test has no state at the end of consolidation, and
+  // the ratio of its total principal stresses says nothing of the soil.
+  const bool unconsolidated = e.kinds[t].type == results::TestType::UU;
+  out.put(specimen_table(m, unconsolidated));
+  out.put(conditions(m, e.failures[0][t]));
+  out.put(at_failure(e, t, unconsolidated));
+  for (const PictureWriter& p : test_picture_writers(e, t)) figure(out, p, figures);
+  out.put("</section>\n");
+}
+
+// Strength parameters of every criterion, group and fit: for information,
+// not adopted.
+std::string other_fits(const Evaluation& e) {
+  const auto [groups_effective, groups_total] = group_bases(e);
+  std::string o = "<section class=\"other-fits\">\n<h2>Other fits, not adopted</h2>\n<p>For information only: every "
        "least-squares line through the failure points, at every failure criterion; the adopted result above "
        "is what the laboratory states. Lines: " +
        std::string(groups_effective
@@ -605,8 +647,28 @@ bool write_html_page(std::FILE* file, const results::Results& r, const std::stri
     }
   }
   o += "</table>\n</section>\n";
+  return o;
+}
 
-  out.put(o);
+}  // namespace
+
+// Each part of the page is made and handed on as soon as it is done, so
+// that no more than a section is held at a time.
+bool write_html_page(std::FILE* file, const results::Results& r, const std::string& data_file,
+                     const std::string& report_file) {
+  const Evaluation& e = r.evaluation();
+  text::Out out(file);
+  out.put(opening(r, data_file, report_file));
+  out.put(summary(e));
+  out.put(adopted_results(e));
+  out.put(stage_notes(e));
+  out.put(review_notes(e));
+  // The pictures of each data set, then of each test, numbered through.
+  int figures = 0;
+  set_sections(out, e, figures);
+  for (std::size_t t = 0; t < e.tests.size(); ++t) test_section(out, e, t, r.identification(), figures);
+  out.put(signatures(r.identification()));
+  out.put(other_fits(e));
   out.put("</body>\n</html>\n");
   return out.flush();
 }
