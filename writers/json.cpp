@@ -347,17 +347,26 @@ bool write_fits_json(std::FILE* out, const std::vector<Fit>& fits) {
   return w.flush();
 }
 
-bool write_json(std::FILE* out, const results::Results& run, const std::string& data_file,
-                const std::string& report_file) {
-  JsonWriter w(out);
-  // Paths of the values that are not finite (written as null), listed at
-  // the end of the document.
+namespace {
+
+// The document being written, with the paths of the values that are not
+// finite (written as null), which it lists at its end. A path is made only
+// for such a value.
+struct Document {
+  JsonWriter& w;
   std::vector<std::string> non_finite;
-  auto num = [&](float x, auto&& path) {
+
+  template <class Path>
+  void number(float x, Path&& path) {
     if (!std::isfinite(x)) non_finite.push_back(path());
     w.number(x);
-  };
-  w.begin_object();
+  }
+};
+
+// What was read and how: the program, the files, the titles' encoding, and
+// whether the run went to its end.
+void write_head(JsonWriter& w, const results::Results& run, const std::string& data_file,
+                const std::string& report_file) {
   w.key("program");
   w.string("velmor3");
   w.key("schema_version");
@@ -374,81 +383,94 @@ bool write_json(std::FILE* out, const results::Results& run, const std::string& 
     w.key("error");
     w.string(run.error());
   }
-  w.key("tests");
+}
+
+std::string test_path(std::size_t t) { return "tests[" + std::to_string(t) + "]"; }
+
+// A list of the report's named values of test `t` (its specimen values or
+// its summary values) under `key`.
+void write_quantities(Document& d, std::size_t t, const char* key, std::span<const results::Quantity> list) {
+  JsonWriter& w = d.w;
+  w.key(key);
   w.begin_array();
-  const std::vector<TestModel>& tests = run.tests();
-  for (std::size_t t = 0; t < tests.size(); ++t) {
-    const TestModel& m = tests[t];
-    const auto at = [t] { return "tests[" + std::to_string(t) + "]"; };
+  for (std::size_t k = 0; k < list.size(); ++k) {
     w.begin_object();
-    w.key("number");
-    w.integer(m.number);
-    w.key("data_form");
-    w.string(m.data_form);
-    w.key("report_form");
-    w.string(m.report_form);
-    w.key("KPRINT");
-    num(m.KPRINT, [&] { return at() + ".KPRINT"; });
-    w.key("titles");
-    w.begin_array();
-    for (const auto& title : m.titles) w.string(title);
-    w.end_array();
-    auto quantities = [&](const char* key, std::span<const results::Quantity> list) {
-      w.key(key);
-      w.begin_array();
-      for (std::size_t k = 0; k < list.size(); ++k) {
-        w.begin_object();
-        w.key("name");
-        w.string(list[k].name);
-        w.key("value");
-        num(list[k].value, [&] { return at() + "." + key + "[" + std::to_string(k) + "].value"; });
-        w.key("unit");
-        w.string(list[k].unit);
-        w.end_object();
-      }
-      w.end_array();
-    };
-    quantities("specimen", m.specimen_values);
-    quantities("summary", m.summary_values);
-    w.key("readings");
-    w.begin_array();
-    for (std::size_t c = 0; c < m.readings.size(); ++c) {
-      const results::ReadingColumn& col = m.readings[c];
-      w.begin_object();
-      w.key("name");
-      w.string(col.name);
-      w.key("unit");
-      w.string(col.unit);
-      w.key("values");
-      w.begin_array();
-      for (std::size_t i = 0; i < col.values.size(); ++i) {
-        num(col.values[i], [&] {
-          return at() + ".readings[" + std::to_string(c) + "].values[" + std::to_string(i) + "]";
-        });
-      }
-      w.end_array();
-      w.end_object();
-    }
-    w.end_array();
-    w.key("failure_reading");
-    w.integer(m.IFAIL);
-    // From the readings of shearing to the report's failure reading; the
-    // report's own TCFAIL is among the summary values.
-    w.key("time_to_failure_h");
-    w.number(run.evaluation().at_report_failure[t].time_to_failure_h);
-    if (m.ultimate_reading) {
-      w.key("ultimate_reading");
-      w.integer(*m.ultimate_reading);
-    }
+    w.key("name");
+    w.string(list[k].name);
+    w.key("value");
+    d.number(list[k].value, [&] { return test_path(t) + "." + key + "[" + std::to_string(k) + "].value"; });
+    w.key("unit");
+    w.string(list[k].unit);
     w.end_object();
   }
   w.end_array();
+}
 
-  w.key("envelope");
+// The report's reading table of test `t`, a column at a time.
+void write_readings(Document& d, std::size_t t, const TestModel& m) {
+  JsonWriter& w = d.w;
+  w.key("readings");
+  w.begin_array();
+  for (std::size_t c = 0; c < m.readings.size(); ++c) {
+    const results::ReadingColumn& col = m.readings[c];
+    w.begin_object();
+    w.key("name");
+    w.string(col.name);
+    w.key("unit");
+    w.string(col.unit);
+    w.key("values");
+    w.begin_array();
+    for (std::size_t i = 0; i < col.values.size(); ++i) {
+      d.number(col.values[i], [&] {
+        return test_path(t) + ".readings[" + std::to_string(c) + "].values[" + std::to_string(i) + "]";
+      });
+    }
+    w.end_array();
+    w.end_object();
+  }
+  w.end_array();
+}
+
+// Test `t` as the report gives it: its forms, titles, values, readings and
+// failure reading.
+void write_report_test(Document& d, const results::Results& run, std::size_t t) {
+  JsonWriter& w = d.w;
+  const TestModel& m = run.tests()[t];
   w.begin_object();
+  w.key("number");
+  w.integer(m.number);
+  w.key("data_form");
+  w.string(m.data_form);
+  w.key("report_form");
+  w.string(m.report_form);
+  w.key("KPRINT");
+  d.number(m.KPRINT, [&] { return test_path(t) + ".KPRINT"; });
+  w.key("titles");
+  w.begin_array();
+  for (const auto& title : m.titles) w.string(title);
+  w.end_array();
+  write_quantities(d, t, "specimen", m.specimen_values);
+  write_quantities(d, t, "summary", m.summary_values);
+  write_readings(d, t, m);
+  w.key("failure_reading");
+  w.integer(m.IFAIL);
+  // From the readings of shearing to the report's failure reading; the
+  // report's own TCFAIL is among the summary values.
+  w.key("time_to_failure_h");
+  w.number(run.evaluation().at_report_failure[t].time_to_failure_h);
+  if (m.ultimate_reading) {
+    w.key("ultimate_reading");
+    w.integer(*m.ultimate_reading);
+  }
+  w.end_object();
+}
+
+// The points of the report's envelope diagram: s and t at failure, and at
+// the ultimate reading or in total stresses.
+void write_envelope_points(Document& d, const std::vector<results::EnvelopePoint>& points) {
+  JsonWriter& w = d.w;
   w.key("points");
   w.begin_array();
-  const std::vector<results::EnvelopePoint>& points = run.envelope();
   for (std::size_t i = 0; i < points.size(); ++i) {
     const auto at = [i] { return "envelope.points[" + std::to_string(i) + "]"; };
     w.begin_object();
@@ -456,20 +478,25 @@ bool write_json(std::FILE* out, const results::Results& run, const std::string& 
     w.integer(static_cast<long long>(i + 1));
     w.key("SIG");
     w.begin_array();
-    num(points[i].SIG[0], [&] { return at() + ".SIG[0]"; });
-    num(points[i].SIG[1], [&] { return at() + ".SIG[1]"; });
+    d.number(points[i].SIG[0], [&] { return at() + ".SIG[0]"; });
+    d.number(points[i].SIG[1], [&] { return at() + ".SIG[1]"; });
     w.end_array();
     w.key("TAU");
     w.begin_array();
-    num(points[i].TAU[0], [&] { return at() + ".TAU[0]"; });
-    num(points[i].TAU[1], [&] { return at() + ".TAU[1]"; });
+    d.number(points[i].TAU[0], [&] { return at() + ".TAU[0]"; });
+    d.number(points[i].TAU[1], [&] { return at() + ".TAU[1]"; });
     w.end_array();
     w.end_object();
   }
   w.end_array();
+}
+
+// The report's fits of its envelope diagram, two columns a pass; the fits a
+// pass did not compute are left out.
+void write_envelope_passes(Document& d, const std::vector<results::EnvelopePass>& passes) {
+  JsonWriter& w = d.w;
   w.key("passes");
   w.begin_array();
-  const std::vector<results::EnvelopePass>& passes = run.passes();
   for (std::size_t p = 0; p < passes.size(); ++p) {
     const results::EnvelopePass& pass = passes[p];
     w.begin_object();
@@ -487,7 +514,7 @@ bool write_json(std::FILE* out, const results::Results& run, const std::string& 
       auto field = [&](const char* name, const std::optional<float>& x) {
         if (!x) return;
         w.key(name);
-        num(*x, [&] { return at() + "." + name; });
+        d.number(*x, [&] { return at() + "." + name; });
       };
       w.begin_object();
       field("COFCOR", c.COFCOR);
@@ -503,16 +530,13 @@ bool write_json(std::FILE* out, const results::Results& run, const std::string& 
     w.end_object();
   }
   w.end_array();
-  w.end_object();
-  w.key("interpretation");
-  write_interpretation(w, run.evaluation());
-  w.key("non_finite");
-  w.begin_array();
-  for (const std::string& p : non_finite) w.string(p);
-  w.end_array();
+}
+
+// The test titles' bytes that could not be decoded: test, line and columns.
+void write_decoding_problems(JsonWriter& w, const std::vector<results::TextProblem>& problems) {
   w.key("decoding_problems");
   w.begin_array();
-  for (const results::TextProblem& p : run.text_problems()) {
+  for (const results::TextProblem& p : problems) {
     w.begin_object();
     w.key("test");
     w.integer(p.test);
@@ -525,6 +549,32 @@ bool write_json(std::FILE* out, const results::Results& run, const std::string& 
     w.end_object();
   }
   w.end_array();
+}
+
+}  // namespace
+
+bool write_json(std::FILE* out, const results::Results& run, const std::string& data_file,
+                const std::string& report_file) {
+  JsonWriter w(out);
+  Document d{w, {}};
+  w.begin_object();
+  write_head(w, run, data_file, report_file);
+  w.key("tests");
+  w.begin_array();
+  for (std::size_t t = 0; t < run.tests().size(); ++t) write_report_test(d, run, t);
+  w.end_array();
+  w.key("envelope");
+  w.begin_object();
+  write_envelope_points(d, run.envelope());
+  write_envelope_passes(d, run.passes());
+  w.end_object();
+  w.key("interpretation");
+  write_interpretation(w, run.evaluation());
+  w.key("non_finite");
+  w.begin_array();
+  for (const std::string& p : d.non_finite) w.string(p);
+  w.end_array();
+  write_decoding_problems(w, run.text_problems());
   w.end_object();
   w.raw("\n");
   return w.flush();
