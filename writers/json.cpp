@@ -143,6 +143,155 @@ void write_specimen(JsonWriter& w, const TestModel& m, const results::ShearStart
   w.end_object();
 }
 
+// What the laboratory chose for a test: the failure reading that replaces
+// the criteria's, and whether the test left every envelope and the adopted
+// result.
+void write_review(JsonWriter& w, const results::TestReview& r) {
+  w.key("review");
+  w.begin_object();
+  w.key("failure_reading");
+  if (r.failure_reading > 0) {
+    w.integer(r.failure_reading);
+  } else {
+    w.null();
+  }
+  w.key("failure_reason");
+  if (r.failure_reading > 0 && !r.failure_reason.empty()) {
+    w.string(r.failure_reason);
+  } else {
+    w.null();
+  }
+  w.key("excluded");
+  w.boolean(r.excluded);
+  w.key("excluded_reason");
+  if (r.excluded && !r.excluded_reason.empty()) {
+    w.string(r.excluded_reason);
+  } else {
+    w.null();
+  }
+  w.end_object();
+}
+
+// The series of a test in SI units, a column a quantity; the pore pressure
+// only where it was measured.
+void write_series(JsonWriter& w, const TestModel& m) {
+  const results::Series& s = m.series;
+  w.key("series");
+  w.begin_object();
+  auto column = [&](const char* name, const std::vector<double>& v) {
+    w.key(name);
+    w.begin_array();
+    for (double x : v) w.number(static_cast<float>(x));
+    w.end_array();
+  };
+  column("axial_strain_pct", s.axial_strain_pct);
+  column("volumetric_strain_pct", s.volumetric_strain_pct);
+  column("q_kpa", s.q_kpa);
+  column("sigma1_kpa", s.sigma1_eff_kpa);
+  column("sigma3_kpa", s.sigma3_eff_kpa);
+  if (m.pore_measured) {
+    column("u_kpa", s.u_kpa);
+  } else {
+    // Never measured: no number stands for it.
+    w.key("u_kpa");
+    w.begin_array();
+    for (std::size_t i = 0; i < s.u_kpa.size(); ++i) w.null();
+    w.end_array();
+  }
+  column("s_kpa", s.s_eff_kpa);
+  column("t_kpa", s.t_kpa);
+  column("p_kpa", s.p_eff_kpa);
+  w.end_object();
+}
+
+// Test `t` as the evaluation sees it: its kind and flags, specimen, review,
+// series, failure point at every criterion, and the stages before shearing.
+void write_interpreted_test(JsonWriter& w, const Evaluation& e, std::size_t t) {
+  const TestModel& m = e.tests[t];
+  w.begin_object();
+  w.key("number");
+  w.integer(m.number);
+  w.key("stress_basis");
+  w.string(results::basis_name(e.kinds[t].basis));
+  w.key("test_type");
+  w.string(results::type_name(e.kinds[t].type));
+  // Whether the laboratory declared the kind or the readings gave it, in
+  // words; then what the readings contradict or what falls short.
+  w.key("kind_declared");
+  w.boolean(e.kind_statements[t].declared);
+  w.key("kind_reason");
+  w.string(e.kind_statements[t].reason);
+  w.key("flags");
+  w.begin_array();
+  for (const results::TestFlag& f : e.flags[t]) w.string(f.code);
+  w.end_array();
+  w.key("flag_notes");
+  w.begin_array();
+  for (const results::TestFlag& f : e.flags[t]) w.string(f.words);
+  w.end_array();
+  write_specimen(w, m, results::shear_start(e, t));
+  if (const results::TestReview* r = e.review_of(m)) write_review(w, *r);
+  write_series(w, m);
+  w.key("failure");
+  w.begin_object();
+  for (std::size_t c = 0; c < e.criteria.size(); ++c) {
+    w.key(e.criteria[c].name);
+    write_failure(w, e.failures[c][t]);
+  }
+  w.end_object();
+  write_stages_json(w, m);
+  w.end_object();
+}
+
+// The strength of a group of tests at a criterion: the result adopted (or
+// why none was), and every fit.
+void write_group(JsonWriter& w, const Evaluation& e, const Evaluation::Group& g) {
+  w.begin_object();
+  w.key("criterion");
+  w.string(e.criteria[g.criterion].name);
+  w.key("group");
+  if (g.data_set != 0) {
+    w.integer(g.data_set);
+  } else {
+    w.string("all");
+  }
+  w.key("stress_basis");
+  w.string(results::basis_name(g.basis));
+  w.key("adopted");
+  if (g.adopted) {
+    const results::Adopted& a = *g.adopted;
+    w.begin_object();
+    w.key("plane");
+    w.string(results::plane_name(a.plane));
+    w.key("through_origin");
+    w.boolean(a.through_origin);
+    w.key("c_kpa");
+    w.number(static_cast<float>(a.c_kpa));
+    w.key("phi_deg");
+    w.number(static_cast<float>(a.phi_deg));
+    w.key("n");
+    w.integer(a.n);
+    w.key("r2");
+    w.number(a.r2);
+    // The intercept's c′ < 0 that made the line through the origin the
+    // adopted one.
+    if (a.negative_c_kpa) {
+      w.key("intercept_c_kpa");
+      w.number(static_cast<float>(*a.negative_c_kpa));
+    }
+    w.end_object();
+  } else {
+    w.null();
+    w.key("reason");
+    w.string(g.reason);
+  }
+  w.key("fits");
+  w.begin_array();
+  for (const Fit& f : g.fits) write_fit(w, f);
+  w.end_array();
+  w.end_object();
+}
+
 // The `interpretation` block: the model of every test, its failure points
 // and the strength fits.
 void write_interpretation(JsonWriter& w, const Evaluation& e) {
@@ -153,144 +302,11 @@ void write_interpretation(JsonWriter& w, const Evaluation& e) {
   w.end_array();
   w.key("tests");
   w.begin_array();
-  for (std::size_t t = 0; t < e.tests.size(); ++t) {
-    const TestModel& m = e.tests[t];
-    const results::Series& s = m.series;
-    w.begin_object();
-    w.key("number");
-    w.integer(m.number);
-    w.key("stress_basis");
-    w.string(results::basis_name(e.kinds[t].basis));
-    w.key("test_type");
-    w.string(results::type_name(e.kinds[t].type));
-    // Whether the laboratory declared the kind or the readings gave it, in
-    // words; then what the readings contradict or what falls short.
-    w.key("kind_declared");
-    w.boolean(e.kind_statements[t].declared);
-    w.key("kind_reason");
-    w.string(e.kind_statements[t].reason);
-    w.key("flags");
-    w.begin_array();
-    for (const results::TestFlag& f : e.flags[t]) w.string(f.code);
-    w.end_array();
-    w.key("flag_notes");
-    w.begin_array();
-    for (const results::TestFlag& f : e.flags[t]) w.string(f.words);
-    w.end_array();
-    write_specimen(w, m, results::shear_start(e, t));
-    // What the laboratory chose for the test, when it chose anything: the
-    // failure reading that replaces the criteria's, and whether the test
-    // left every envelope and the adopted result.
-    if (const results::TestReview* r = e.review_of(m)) {
-      w.key("review");
-      w.begin_object();
-      w.key("failure_reading");
-      if (r->failure_reading > 0) {
-        w.integer(r->failure_reading);
-      } else {
-        w.null();
-      }
-      w.key("failure_reason");
-      if (r->failure_reading > 0 && !r->failure_reason.empty()) {
-        w.string(r->failure_reason);
-      } else {
-        w.null();
-      }
-      w.key("excluded");
-      w.boolean(r->excluded);
-      w.key("excluded_reason");
-      if (r->excluded && !r->excluded_reason.empty()) {
-        w.string(r->excluded_reason);
-      } else {
-        w.null();
-      }
-      w.end_object();
-    }
-    w.key("series");
-    w.begin_object();
-    auto column = [&](const char* name, const std::vector<double>& v) {
-      w.key(name);
-      w.begin_array();
-      for (double x : v) w.number(static_cast<float>(x));
-      w.end_array();
-    };
-    column("axial_strain_pct", s.axial_strain_pct);
-    column("volumetric_strain_pct", s.volumetric_strain_pct);
-    column("q_kpa", s.q_kpa);
-    column("sigma1_kpa", s.sigma1_eff_kpa);
-    column("sigma3_kpa", s.sigma3_eff_kpa);
-    if (m.pore_measured) {
-      column("u_kpa", s.u_kpa);
-    } else {
-      // Never measured: no number stands for it.
-      w.key("u_kpa");
-      w.begin_array();
-      for (std::size_t i = 0; i < s.u_kpa.size(); ++i) w.null();
-      w.end_array();
-    }
-    column("s_kpa", s.s_eff_kpa);
-    column("t_kpa", s.t_kpa);
-    column("p_kpa", s.p_eff_kpa);
-    w.end_object();
-    w.key("failure");
-    w.begin_object();
-    for (std::size_t c = 0; c < e.criteria.size(); ++c) {
-      w.key(e.criteria[c].name);
-      write_failure(w, e.failures[c][t]);
-    }
-    w.end_object();
-    write_stages_json(w, m);
-    w.end_object();
-  }
+  for (std::size_t t = 0; t < e.tests.size(); ++t) write_interpreted_test(w, e, t);
   w.end_array();
   w.key("envelopes");
   w.begin_array();
-  for (const Evaluation::Group& g : e.groups) {
-    w.begin_object();
-    w.key("criterion");
-    w.string(e.criteria[g.criterion].name);
-    w.key("group");
-    if (g.data_set != 0) {
-      w.integer(g.data_set);
-    } else {
-      w.string("all");
-    }
-    w.key("stress_basis");
-    w.string(results::basis_name(g.basis));
-    w.key("adopted");
-    if (g.adopted) {
-      const results::Adopted& a = *g.adopted;
-      w.begin_object();
-      w.key("plane");
-      w.string(results::plane_name(a.plane));
-      w.key("through_origin");
-      w.boolean(a.through_origin);
-      w.key("c_kpa");
-      w.number(static_cast<float>(a.c_kpa));
-      w.key("phi_deg");
-      w.number(static_cast<float>(a.phi_deg));
-      w.key("n");
-      w.integer(a.n);
-      w.key("r2");
-      w.number(a.r2);
-      // The intercept's c′ < 0 that made the line through the origin the
-      // adopted one.
-      if (a.negative_c_kpa) {
-        w.key("intercept_c_kpa");
-        w.number(static_cast<float>(*a.negative_c_kpa));
-      }
-      w.end_object();
-    } else {
-      w.null();
-      w.key("reason");
-      w.string(g.reason);
-    }
-    w.key("fits");
-    w.begin_array();
-    for (const Fit& f : g.fits) write_fit(w, f);
-    w.end_array();
-    w.end_object();
-  }
+  for (const Evaluation::Group& g : e.groups) write_group(w, e, g);
   w.end_array();
   w.end_object();
 }
