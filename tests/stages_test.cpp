@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ TEST(StagesFormulas, GiveTheValuesWorkedByHand) {
 double terzaghi(double T) {
   double s = 0;
   for (int m = 0; m < 200; ++m) {
-    const double M = standards::kPi / 2 * (2 * m + 1);
+    const double M = std::numbers::pi / 2 * (2 * m + 1);
     s += 2 / (M * M) * std::exp(-M * M * T);
   }
   return T > 0 ? 1 - s : 0;
@@ -101,7 +102,7 @@ TEST_P(StagesTerzaghi, TheRootTimeConstructionGivesTheCoefficientBack) {
       standards::consolidation(consolidation_export(k.cv, k.hdr_mm, -2.1), sp, k.drainage, "", nullptr);
   ASSERT_TRUE(c.t100_min && c.cv_m2_per_year) << c.no_t100;
   // The root-time line meets U = 1 at T = π/4.
-  const double t100 = standards::kPi / 4 * k.hdr_mm * k.hdr_mm * 1e-6 / k.cv * 365.25 * 1440;
+  const double t100 = std::numbers::pi / 4 * k.hdr_mm * k.hdr_mm * 1e-6 / k.cv * 365.25 * 1440;
   EXPECT_NEAR(*c.t100_min, t100, 0.005 * t100);
   EXPECT_NEAR(*c.cv_m2_per_year, k.cv, 0.005 * k.cv);
   EXPECT_NEAR(c.volume_change_cm3_total, -2.1, 1e-4);  // U of the last reading just below 1

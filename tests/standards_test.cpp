@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -49,7 +50,7 @@ TEST(StandardsFormulas, GiveTheValuesWorkedByHand) {
   EXPECT_NEAR(standards::membrane_kpa(1400, 0.2, 0.10, 38), 2.947, 5e-4);
   // Side drains over half the perimeter of a 38 mm specimen: 10 kPa from
   // 2 % strain on, half of it at 1 %, none before shearing.
-  const double half = standards::kPi * 38 / 2, a = standards::kPi * 38 * 38 / 4;
+  const double half = std::numbers::pi * 38 / 2, a = std::numbers::pi * 38 * 38 / 4;
   EXPECT_NEAR(standards::drains_kpa(half, a, 0.05), 10.00, 5e-3);
   EXPECT_NEAR(standards::drains_kpa(half, a, 0.01), 5.00, 5e-3);
   EXPECT_EQ(standards::drains_kpa(half, a, 0), 0);
@@ -130,7 +131,7 @@ std::vector<Reading> readings(const Shearing& k) {
     const double area = k.drained ? standards::area_drained(c.area_mm2, eps_a, eps_v)
                                   : standards::area_undrained(c.area_mm2, eps_a);
     const double load = q + standards::membrane_kpa(1400, 0.2, eps_a, c.diameter_mm) +
-                        standards::drains_kpa(standards::kPi * c.diameter_mm / 2, area, eps_a);
+                        standards::drains_kpa(std::numbers::pi * c.diameter_mm / 2, area, eps_a);
     const double u = k.back + k.share() * q * std::min(1.0, x);
     rows.push_back({150000.0 * i, 1.5 + eps_a * c.height_mm, load * area / 1000, u, -eps_v * c.volume_cm3, q});
   }

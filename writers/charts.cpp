@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <numbers>
 #include <limits>
 #include <map>
 #include <functional>
@@ -186,7 +187,7 @@ std::vector<Line> adopted_lines(const Evaluation& e, int set, Drawn plane) {
   for (const Evaluation::Group& g : e.groups) {
     if (g.data_set != set || g.criterion != 0 || !g.adopted) continue;
     const bool eff = g.basis == results::StressBasis::effective;
-    const double c = g.adopted->c_kpa, phi = g.adopted->phi_deg * 3.14159265358979 / 180;
+    const double c = g.adopted->c_kpa, phi = g.adopted->phi_deg * std::numbers::pi / 180;
     Line l;
     l.name = eff ? (g.adopted->through_origin ? "adopted: line through the origin" : "adopted: line with an intercept")
                  : "adopted: mean undrained shear strength";

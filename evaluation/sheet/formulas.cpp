@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace velmor::standards {
 
@@ -44,7 +45,7 @@ double drainage_lambda(Drainage d) {
 
 double cv_m2_per_year(double diameter_mm, double lambda, double t100_min) {
   constexpr double kMinutesPerYear = 365.25 * 24 * 60;
-  return kPi * diameter_mm * diameter_mm / (lambda * t100_min) * kMinutesPerYear * 1e-6;
+  return std::numbers::pi * diameter_mm * diameter_mm / (lambda * t100_min) * kMinutesPerYear * 1e-6;
 }
 
 double mv_m2_per_mn(double eps_v, double dsigma_eff_kpa) { return eps_v / dsigma_eff_kpa * 1000; }

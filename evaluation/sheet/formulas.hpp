@@ -8,8 +8,6 @@
 
 namespace velmor::standards {
 
-inline constexpr double kPi = 3.141592653589793;
-
 // The specimen at the end of consolidation: model/consolidated.hpp (the data
 // file written from a test sheet starts shearing from it too).
 using results::Consolidated;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "model/evaluation.hpp"
 #include "model/shearing.hpp"
@@ -154,7 +155,7 @@ results::TestModel test_from_export(const import::Sheet& sheet, int number, cons
     k.membrane_dimension_mm = c.diameter_mm;
   }
   if (drains) {
-    k.drains_perimeter_mm = kPi * c.diameter_mm / 2;
+    k.drains_perimeter_mm = std::numbers::pi * c.diameter_mm / 2;
     k.drains_load_kn_m = kFilterPaperKnPerM;
   }
 
@@ -180,7 +181,7 @@ results::TestModel test_from_export(const import::Sheet& sheet, int number, cons
       const double area = is_drained ? area_drained(c.area_mm2, eps_a, eps_v) : area_undrained(c.area_mm2, eps_a);
       const double dq_m =
           membrane ? membrane_kpa(*t.membrane_modulus_kpa, *t.membrane_thickness_mm, eps_a, c.diameter_mm) : 0;
-      const double dq_d = drains ? drains_kpa(kPi * c.diameter_mm / 2, area, eps_a) : 0;
+      const double dq_d = drains ? drains_kpa(std::numbers::pi * c.diameter_mm / 2, area, eps_a) : 0;
       const double q = deviator_kpa(e.load_kn[i], area) - dq_m - dq_d;
       // The pore pressure as measured; drained without a transducer, the
       // back pressure that drainage held; undrained without one, none
