@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/consolidated.hpp"
+#include "model/side_drains.hpp"
 
 namespace velmor::standards {
 
@@ -43,12 +44,12 @@ double membrane_kpa(double modulus_kpa, double thickness_mm, double eps_a, doubl
 
 // Correction for filter-paper side drains (BS 1377-8:1990 7.4 with Table 2,
 // which tabulates it by diameter: 10 kPa for a 38 mm specimen): the strips
-// carry K_fp = 0.19 kN per metre of the perimeter they cover, P_fp, fully
-// from 2 % axial strain on and in proportion to the strain below it:
-// Δq_d = min(ε_a / 0.02, 1) K_fp P_fp / A.
+// carry K_fp (model/side_drains.hpp) per metre of the perimeter they cover,
+// P_fp, fully from 2 % axial strain on and in proportion to the strain below
+// it: Δq_d = min(ε_a / 0.02, 1) K_fp P_fp / A.
 //   strips over half the perimeter of a 38 mm specimen, A = 1134.11 mm²,
 //   ε_a ≥ 0.02: 10.00 kPa; ε_a 0.01: 5.00 kPa
-inline constexpr double kFilterPaperKnPerM = 0.19;
+using results::kFilterPaperKnPerM;
 double drains_kpa(double perimeter_mm, double area_mm2, double eps_a);
 
 // Skempton's pore-pressure coefficient of a B check (BS 1377-8:1990 5.3,
