@@ -105,7 +105,10 @@ TEST(E2eCli, VersionNamesTheBuildCompilerAndLibraries) {
 
 TEST(E2eCli, ManualPageListsTheOptionsOfEveryHelpAndNoOther) {
   Scratch s("manual");
-  const std::map<std::string, Options> page = page_options(slurp(source_path("docs/velmor3.1")));
+  const std::string text = slurp(source_path("docs/velmor3.1"));
+  EXPECT_NE(text.find(std::string("\"velmor3 ") + VELMOR3_VERSION + "\""), std::string::npos)
+      << "the page's title line names another version";
+  const std::map<std::string, Options> page = page_options(text);
   const Outcome top = s.run("", "--help");
   ASSERT_EQ(top.status, 0);
   EXPECT_EQ(help_commands(top.out), std::vector<std::string>(kCommands.begin() + 1, kCommands.end()));
