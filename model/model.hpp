@@ -148,7 +148,8 @@ struct TestModel {
 };
 
 // The names and units of the report's quantities and reading columns, in
-// the order every test holds them (also for a run without tests).
+// the order every test holds them (also for a run without tests); the lists
+// are those of model/headings.hpp.
 struct Heading {
   const char* name;
   const char* unit;

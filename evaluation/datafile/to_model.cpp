@@ -5,129 +5,27 @@
 #include <iterator>
 #include <numbers>
 
+#include "model/headings.hpp"
+
 namespace velmor::results {
 namespace {
 
-struct QuantityDef {
+// Where the reduction keeps each quantity and reading column of the model,
+// in the order and with the names and units of the model's headings
+// (model/headings.hpp).
+template <class Field>
+struct Source {
   const char* name;
   const char* unit;
-  Real TestState::*member;
-  const char* meaning = nullptr;  // in words, for the CSV tables
+  Field member;
 };
-
-// Values printed in the specimen blocks, summary lines and coded blocks.
-// CELLPR is read in psi and converted to kg/cm2 by the calibration.
-const QuantityDef kSpecimen[] = {
-    {"D", "cm", &TestState::D, "initial diameter"},
-    {"H", "cm", &TestState::H, "initial height"},
-    {"MASS", "g", &TestState::MASS, "initial mass"},
-    {"WCINL", "-", &TestState::WCINL, "initial water content (ratio)"},
-    {"DENSBK", "g/cc", &TestState::DENSBK, "initial bulk density"},
-    {"SATINL", "-", &TestState::SATINL, "initial degree of saturation (ratio)"},
-    {"VORINL", "-", &TestState::VORINL, "initial porosity"},
-    {"VOIDRI", "-", &TestState::VOIDRI, "initial void ratio"},
-    {"CELLPR", "kg/cm2", &TestState::CELLPR, "cell pressure"},
-    {"PRCONS", "kgf/div", &TestState::PRCONS, "proving-ring constant"},
-    {"EXTM", "kgf/cm", &TestState::EXTM, "membrane extension modulus"},
-    {"ALPA", "deg", &TestState::ALPA, "inclination of the shear plane to the horizontal"},
-    {"PCFPSD", "cm", &TestState::PCFPSD, "perimeter covered by filter-paper side drains"},
-    {"FRACA", "-", &TestState::FRACA, "area at the start of shear over the initial area"},
-    {"COEF01", "kg/cm2", &TestState::COEF01, "pore-pressure coefficient: constant term"},
-    {"COEF1M", "-", &TestState::COEF1M, "pore-pressure coefficient of the reading"},
-    {"COEF2M", "-", &TestState::COEF2M, "pore-pressure coefficient of the auxiliary reading"},
-    {"ARAM", "cm2", &TestState::ARAM, "ram area"},
-    {"TOP", "-", &TestState::TOP, "final water content of the top slice (ratio)"},
-    {"MID", "-", &TestState::MID, "final water content of the middle slice (ratio)"},
-    {"BOT", "-", &TestState::BOT, "final water content of the bottom slice (ratio)"},
-    {"LE", "-", &TestState::LE, "final water content of the fourth slice (LE) (ratio)"},
-    {"WCFIN", "-", &TestState::WCFIN, "final water content (ratio)"},
-    {"DVVINL", "-", &TestState::DVVINL, "volumetric strain of consolidation over the initial volume (negative when it shrinks)"},
-    {"DWC", "%", &TestState::DWC, "change of water content over the test in % of the initial"},
-    {"PM", "cm", &TestState::PM, "membrane dimension used with the modulus"},
-    {"CSLFPR", "cc/min/(kg/cm2)", &TestState::CSLFPR, "leakage coefficient"},
-    {"HSOFSH", "cm", &TestState::HSOFSH, "height at the start of shear"},
-    {"DWSPEC", "g", &TestState::DWSPEC, "change of specimen weight over the test"},
-    {"DMANR", "-", &TestState::DMANR, "pore-pressure range reading"},
-    {"ZEROM", "-", &TestState::ZEROM, "zero reading of the pore-pressure instrument"},
-    {"ZEROLF", "psi", &TestState::ZEROLF, "pore-pressure zero reading"},
-    {"TFLPR", "g", &TestState::TFLPR, "apparatus constant TFLPR as read"},
-    {"GS", "-", &TestState::GS, "specific gravity of the solids"},
-    {"PORFIN", "-", &TestState::PORFIN, "porosity at the start of shear"},
-    {"DPOROS", "%", &TestState::DPOROS, "change of porosity in consolidation in % of the initial"},
-    {"VOIDRF", "-", &TestState::VOIDRF, "void ratio at the start of shear"},
-    {"DVOIDR", "%", &TestState::DVOIDR, "change of void ratio in consolidation in % of the initial"},
-    {"CAVITY", "%", &TestState::CAVITY, "cavities: weight as set up less the mass in % of the bulk mass"},
-};
-const QuantityDef kSummary[] = {
-    {"TCFAIL", "h", &TestState::TCFAIL},  {"DVDHF", "-", &TestState::DVDHF},
-    {"DVDUE", "-", &TestState::DVDUE},    {"SEATCR", "div", &TestState::SEATCR},
-    {"BEDCM", "cm", &TestState::BEDCM},   {"BEDSNP", "%", &TestState::BEDSNP},
-    {"ASTNIN", "%", &TestState::ASTNIN},  {"BEDIN", "0.001 in", &TestState::BEDIN},
-    {"BEDPER", "%", &TestState::BEDPER},  {"PERBED", "%", &TestState::PERBED},
-    {"SEATCM", "cm", &TestState::SEATCM}, {"STGSTN", "%", &TestState::STGSTN},
-    {"SEATIN", "0.001 in", &TestState::SEATIN}, {"STGPER", "%", &TestState::STGPER},
-    {"TESTNO", "-", &TestState::TESTNO},  {"RPPSAT", "-", &TestState::RPPSAT},
-    {"DWCSTS", "%", &TestState::DWCSTS},  {"PER3T4", "%", &TestState::PER3T4},
-    {"PER3T8", "%", &TestState::PER3T8},  {"S3IPSI", "psi", &TestState::S3IPSI},
-    {"DEGCON", "%", &TestState::DEGCON},  {"PPSOSH", "kg/cm2", &TestState::PPSOSH},
-    {"STNRAT", "mm/min", &TestState::STNRAT}, {"BEDGMM", "mm", &TestState::BEDGMM},
-    {"STGMEC", "mm", &TestState::STGMEC}, {"SGSNME", "-", &TestState::SGSNME},
-    {"SEATMM", "mm", &TestState::SEATMM}, {"PSGMTT", "%", &TestState::PSGMTT},
-    {"DWCUUT", "%", &TestState::DWCUUT},  {"DWCPCU", "%", &TestState::DWCPCU},
-    {"DWCLEW", "%", &TestState::DWCLEW},  {"DWCMTE", "%", &TestState::DWCMTE},
-    {"ACTKFP", "kgf/cm", &TestState::ACTKFP}, {"FAILMD", "-", &TestState::FAILMD},
-    {"S3IKGC", "kg/cm2", &TestState::S3IKGC}, {"EXTCLI", "0.001 in", &TestState::EXTCLI},
-    {"BSTNCL", "-", &TestState::BSTNCL},  {"RBGTS3", "-/psi", &TestState::RBGTS3},
-};
-
-struct ColumnDef {
-  const char* name;
-  const char* unit;
-  Column ReadingTable::*member;
-  const char* meaning;  // in words, for the CSV tables
-};
-
-// Every per-reading column of Table 1, Table 2 and the kPa table; the
-// columns only the reduction needs (raw times, burette and dial readings,
-// intermediate corrections) are not kept.
-const ColumnDef kColumns[] = {
-    {"APSIG3", "psi", &ReadingTable::APSIG3, "applied cell pressure as read"},
-    {"DURATN", "min", &ReadingTable::DURATN, "elapsed time"},
-    {"VOLCH", "cc", &ReadingTable::VOLCH, "volume change"},
-    {"PP", "kg/cm2", &ReadingTable::PP, "pore pressure u"},
-    {"PARA2", "-", &ReadingTable::PARA2, "kind of pore-pressure reading"},
-    {"SDIALP", "0.001 in", &ReadingTable::SDIALP, "strain dial reading"},
-    {"PRDIAL", "div", &ReadingTable::PRDIAL, "proving-ring dial reading"},
-    {"PARA3", "-", &ReadingTable::PARA3, "past the shear plane when 1 or more"},
-    {"AXSTRN", "%", &ReadingTable::AXSTRN, "axial strain"},
-    {"VOLSTN", "%", &ReadingTable::VOLSTN, "volumetric strain"},
-    {"EFFNS", "kg/cm2", &ReadingTable::EFFNS, "(sigma1 + sigma3)/2 - u: the mean of sigma1 and sigma3 less the pore pressure"},
-    {"DEVSC", "kg/cm2", &ReadingTable::DEVSC, "t = (sigma1 - sigma3)/2: half the deviator stress"},
-    {"TOTST", "kg/cm2", &ReadingTable::TOTST, "s = (sigma1 + sigma3)/2: the mean of the total sigma1 and sigma3"},
-    {"CORAR", "cm2", &ReadingTable::CORAR, "corrected area"},
-    {"ERRAC", "%", &ReadingTable::ERRAC, "difference of the approximate area from the corrected area"},
-    {"S1S3", "-", &ReadingTable::S1S3, "principal stress ratio (sigma1 - u)/(sigma3 - u)"},
-    {"SIG1UC", "kg/cm2", &ReadingTable::SIG1UC, "major principal stress before corrections"},
-    {"CMSIG1", "kg/cm2", &ReadingTable::CMSIG1, "membrane correction of sigma1"},
-    {"SIG1C", "kg/cm2", &ReadingTable::SIG1C, "major principal stress sigma1 after the membrane and drain corrections"},
-    {"ERSIG1", "%", &ReadingTable::ERSIG1, "change of sigma1 since the first reading"},
-    {"SIG3UC", "kg/cm2", &ReadingTable::SIG3UC, "minor principal stress before corrections (the cell pressure)"},
-    {"CMSIG3", "kg/cm2", &ReadingTable::CMSIG3, "membrane correction of sigma3"},
-    {"SIG3C", "kg/cm2", &ReadingTable::SIG3C, "minor principal stress sigma3 after the membrane correction"},
-    {"CMDEDS", "kg/cm2", &ReadingTable::CMDEDS, "membrane correction of the deviator stress"},
-    {"CMDELR", "kg/cm2", &ReadingTable::CMDELR, "membrane correction of the deviator stress across the shear plane"},
-    {"ERMCBH", "%", &ReadingTable::ERMCBH, "difference of the simple membrane correction pi D EXTM eps / A from the one applied"},
-    {"SIG1EF", "kg/cm2", &ReadingTable::SIG1EF, "sigma1 - u: effective major principal stress"},
-    {"SIG3EF", "kg/cm2", &ReadingTable::SIG3EF, "sigma3 - u: effective minor principal stress"},
-    {"CUMFPR", "g", &ReadingTable::CUMFPR, "cumulative leakage"},
-    {"CFSIG1", "kg/cm2", &ReadingTable::CFSIG1, "side-drain correction of sigma1"},
-    {"PERCMB", "%", &ReadingTable::PERCMB, "membrane correction in % of the deviator stress"},
-    {"PERCSD", "%", &ReadingTable::PERCSD, "side-drain correction in % of the deviator stress"},
-    {"TOTKPA", "kPa", &ReadingTable::TOTKPA, "s = (sigma1 + sigma3)/2: the mean of the total sigma1 and sigma3"},
-    {"PPKPA", "kPa", &ReadingTable::PPKPA, "pore pressure u"},
-    {"EFFKPA", "kPa", &ReadingTable::EFFKPA, "(sigma1 + sigma3)/2 - u: the mean of sigma1 and sigma3 less the pore pressure"},
-    {"DEVKPA", "kPa", &ReadingTable::DEVKPA, "t = (sigma1 - sigma3)/2: half the deviator stress"},
-};
+#define VELMOR_STATE_FIELD(name, unit, meaning) {#name, unit, &TestState::name},
+#define VELMOR_TABLE_FIELD(name, unit, meaning) {#name, unit, &ReadingTable::name},
+constexpr Source<Real TestState::*> kSpecimen[] = {VELMOR_SPECIMEN_QUANTITIES(VELMOR_STATE_FIELD)};
+constexpr Source<Real TestState::*> kSummary[] = {VELMOR_SUMMARY_QUANTITIES(VELMOR_STATE_FIELD)};
+constexpr Source<Column ReadingTable::*> kColumns[] = {VELMOR_READING_COLUMNS(VELMOR_TABLE_FIELD)};
+#undef VELMOR_STATE_FIELD
+#undef VELMOR_TABLE_FIELD
 
 const char* data_form(const TestState& S) {
   if (S.KSPEC != 0) return "special apparatus";
@@ -142,19 +40,7 @@ const char* report_form(const TestState& S) {
 
 float stored(double x) { return static_cast<float>(x); }
 
-template <class Def, std::size_t N>
-std::vector<Heading> headings(const Def (&defs)[N]) {
-  std::vector<Heading> out;
-  for (const Def& d : defs) out.push_back({d.name, d.unit, d.meaning});
-  return out;
-}
-
 }  // namespace
-
-// The model's headings are those of the tables above.
-std::vector<Heading> specimen_headings() { return headings(kSpecimen); }
-std::vector<Heading> summary_headings() { return headings(kSummary); }
-std::vector<Heading> reading_headings() { return headings(kColumns); }
 
 TestModel test_model(const TestState& S, const ReadingTable& R, int data_set,
                      const std::array<std::string, 3>& titles) {
@@ -221,11 +107,11 @@ TestModel test_model(const TestState& S, const ReadingTable& R, int data_set,
   // STNRAT in mm/min by now, over the height at the start of shear.
   k.set_rate_of_strain_pct_h = S.HSOFSH != 0 ? stored(S.STNRAT * 60.0 / (S.HSOFSH * 10.0) * 100.0) : 0.0f;
 
-  for (const QuantityDef& q : kSpecimen) m.specimen_values.push_back({q.name, q.unit, (S.*q.member).v});
-  for (const QuantityDef& q : kSummary) m.summary_values.push_back({q.name, q.unit, (S.*q.member).v});
+  for (const auto& q : kSpecimen) m.specimen_values.push_back({q.name, q.unit, (S.*q.member).v});
+  for (const auto& q : kSummary) m.summary_values.push_back({q.name, q.unit, (S.*q.member).v});
   m.reading_count = n;
   m.readings.reserve(std::size(kColumns));
-  for (const ColumnDef& c : kColumns) {
+  for (const auto& c : kColumns) {
     const Column& col = R.*c.member;
     ReadingColumn out{c.name, c.unit, {}};
     out.values.reserve(static_cast<std::size_t>(std::max(col.size(), 0)));
