@@ -1,6 +1,7 @@
 #include "inputs/sheet.hpp"
 
 #include <cmath>
+#include <numbers>
 #include <cstring>
 
 #include "inputs/export.hpp"
@@ -317,7 +318,7 @@ Sheet read_sheet(std::string_view raw, const std::string& name) {
       r.fail(t.source(), at + "membrane_modulus_kpa is required with a membrane thickness above 0");
     }
     // The consolidation must leave a specimen.
-    const double v0 = st.diameter_mm * st.diameter_mm * 3.141592653589793 / 4 * st.height_mm / 1000;  // cm3
+    const double v0 = st.diameter_mm * st.diameter_mm * std::numbers::pi / 4 * st.height_mm / 1000;  // cm3
     if (st.consolidation_volume_change_cm3 <= -v0) {
       r.fail(t.get("consolidation_volume_change_cm3")->source(),
              at + "consolidation_volume_change_cm3 removes the whole specimen volume");

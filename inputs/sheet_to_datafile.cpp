@@ -1,26 +1,27 @@
 #include "inputs/sheet_to_datafile.hpp"
 
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <numeric>
 #include <stdexcept>
 
 #include "model/consolidated.hpp"
+#include "model/side_drains.hpp"
 #include "notation/layout.hpp"
 #include "text/number.hpp"
 
 namespace velmor::import {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 // The reduction's kg/cm2 to kPa factor; kgf to kN follows from it.
 constexpr double kKpaPerKgcm2 = 98.07;
 constexpr double kNewtonPerKgf = kKpaPerKgcm2 / 10;
 constexpr double kKpaPerPsi = 6.894757293168361;
-// Filter-paper side drains over half the perimeter, fully mobilised load per
-// length of covered perimeter: 0.19 kN/m.
-constexpr double kFilterPaperKnPerM = 0.19;
+using results::kFilterPaperKnPerM;
 
 constexpr double kPrcons = 0.01;  // kgf per ring division
 constexpr double kDialk = 0.001;  // cm per dial division
