@@ -1,6 +1,5 @@
 #include "inputs/sheet_to_datafile.hpp"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
