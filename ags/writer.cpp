@@ -58,12 +58,12 @@ std::string criterion_text(const std::string& criterion) {
 }
 
 std::string write_ags(const Info& info, const Export& values, const std::string& today) {
-  if (values.tests.empty()) throw ExportError("no test to export");
+  if (values.tests.empty()) throw InputError(std::string(), 0, 0, "no test to export");
   for (const auto& entry : info.tests) {
     const int number = entry.first;
     const bool found = std::any_of(values.tests.begin(), values.tests.end(),
                                    [&](const TestValues& t) { return t.number == number; });
-    if (!found) throw ExportError("[test." + std::to_string(number) + "] of the INFO file: the run has no test " +
+    if (!found) throw InputError(std::string(), 0, 0, "[test." + std::to_string(number) + "] of the INFO file: the run has no test " +
                                   std::to_string(number));
   }
   auto set_of = [&](int set) {
@@ -171,7 +171,7 @@ std::string write_ags(const Info& info, const Export& values, const std::string&
                                 : r[type_heading] != type ? "types " + r[type_heading] + " and " + type
                                                           : std::string();
       if (!clash.empty()) {
-        throw ExportError("test " + tesn + ": specimen " + s.ref + " of sample " + s.sample_ref + " at " +
+        throw InputError(std::string(), 0, 0, "test " + tesn + ": specimen " + s.ref + " of sample " + s.sample_ref + " at " +
                           s.location + " would have " + clash + "; give the test its own specimen_ref in [test." +
                           tesn + "]");
       }
@@ -179,7 +179,7 @@ std::string write_ags(const Info& info, const Export& values, const std::string&
       if (r["SPEC_PREP"].empty()) r["SPEC_PREP"] = preparation;
     }
     if (!(total ? trit_keys : tret_keys).insert({s, tesn}).second) {
-      throw ExportError("test " + tesn + " appears twice under specimen " + s.ref);
+      throw InputError(std::string(), 0, 0, "test " + tesn + " appears twice under specimen " + s.ref);
     }
     std::map<std::string, std::string> r;
     s.put(r);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnostic.hpp"
 #include "inputs/report_sheet.hpp"
 #include "text/ascii.hpp"
 
@@ -67,12 +68,6 @@ struct Export {
   std::string method;  // the standard the tests and their evaluation follow: TREG_METH, TRIG_METH
 };
 
-// An export that cannot be written consistently (keys that collide, INFO
-// entries for tests the run does not have).
-class ExportError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The file text, CR LF line ends. `today` (yyyy-mm-dd) stands in for a
 // TRAN_DATE that INFO leaves out.

@@ -55,6 +55,7 @@
 #include "control/envelope_command.hpp"
 #include "control/evaluate_command.hpp"
 #include "control/import_command.hpp"
+#include "core/errors.hpp"
 #include "core/guard.hpp"
 #include "output/interrupt.hpp"
 #include "control/check.hpp"
@@ -320,15 +321,17 @@ std::optional<velmor::ags::Info> read_info(const std::string& name, bool for_ags
     std::ostringstream text;
     text << f.rdbuf();
     if (!f) {
-      std::fprintf(stderr, "velmor3: error (10): cannot read INFO file %s%s%s\n", name.c_str(), why != 0 ? ": " : "",
-                   why != 0 ? std::strerror(why) : "");
+      std::fputs(velmor::RunError(velmor::ErrorCode::file_not_found,
+                                  "cannot read INFO file " + name + (why != 0 ? ": " + std::string(std::strerror(why)) : ""))
+                     .message()
+                     .c_str(),
+                 stderr);
       return std::nullopt;
     }
     try {
       return velmor::ags::read_info(text.str(), name, for_ags ? velmor::ags::Use::ags : velmor::ags::Use::report);
-    } catch (const velmor::ags::InfoError& e) {
-      std::fprintf(stderr, "velmor3: INFO file refused, %s: %s\n", for_ags ? "no AGS4 file written" : "nothing written",
-                   e.what());
+    } catch (const velmor::InputError& e) {
+      std::fputs(e.message().c_str(), stderr);
       return std::nullopt;
     }
 }

@@ -60,28 +60,27 @@ std::vector<std::string> output_names(const Job& j) {
   return v;
 }
 
-// The first message of a file's error stream on one line, without the
-// program's name: "error (21): input conversion error, ...; line 6, ...".
-std::string first_error(const std::string& messages) {
-  std::string line = messages.substr(0, messages.find('\n'));
-  if (line.rfind("velmor3: ", 0) == 0) line.erase(0, 9);
-  const std::size_t next = messages.find('\n');
-  if (next != std::string::npos && messages.compare(next + 1, 2, "  ") == 0) {
-    std::string detail = messages.substr(next + 1);
-    detail = detail.substr(0, detail.find('\n'));
+// A file's first error on one line, for the summary and the index:
+//   "t.dat:6:9: error (21): input conversion error, unit 5, file t.dat; line 6, columns 9-16: ..."
+std::string one_line(const Diagnostic& d) {
+  std::string line = headline(d);
+  if (!d.detail.empty()) {
+    std::string detail = d.detail.substr(0, d.detail.find('\n'));
     detail.erase(0, detail.find_first_not_of(' '));
     line += "; " + detail;
   }
-  return line.empty() ? "failed" : line;
+  return line;
 }
 
 void run_one(Job& j, bool overwrite) {
+  Kept kept;
   for (const std::string& o : output_names(j)) {
     if (!overwrite && exists(o)) {
       j.status = 1;
-      j.messages = "velmor3: error (" + std::to_string(static_cast<int>(ErrorCode::cannot_overwrite)) +
-                   "): cannot overwrite existing file, " + o + " (data file " + j.data +
-                   "; --overwrite replaces it)\n";
+      const RunError e(ErrorCode::cannot_overwrite, "cannot overwrite existing file, " + o + " (data file " + j.data +
+                                                        "; --overwrite replaces it)");
+      j.messages = e.message();
+      kept.keep(e.diagnostic());
       break;
     }
   }
@@ -110,7 +109,7 @@ void run_one(Job& j, bool overwrite) {
       std::free(buf);
     }
   }
-  if (j.status != 0) j.first_error = first_error(j.messages);
+  if (j.status != 0) j.first_error = kept.first_error() ? one_line(*kept.first_error()) : "failed";
   j.rows = writers::index_rows(j.data, results, j.first_error);
   j.tests = results.tests().size();
 }
@@ -278,7 +277,7 @@ int run(const Options& opt, std::FILE* err) {
   plan.files.push_back({index, "index", output::text_writer(std::move(index_text))});
   bool index_failed = false;
   if (auto refusal = output::write(plan, opt.overwrite)) {
-    std::fputs(refusal->message.c_str(), err);
+    emit(err, refusal->diagnostic);
     status = 1;
     index_failed = true;
   }
@@ -289,7 +288,12 @@ int run(const Options& opt, std::FILE* err) {
                jobs.size() - failed, jobs.size() - failed == 1 ? "" : "s", failed, tests,
                tests == 1 ? "" : "s", index_failed ? " index.csv not written;" : "", seconds);
   for (const Job& j : jobs) {
-    if (j.status != 0) std::fprintf(err, "  failed: %s: %s\n", j.data.c_str(), j.first_error.c_str());
+    // The error names its place; the file is named before it where the
+    // place is not in that file (an output, the program).
+    if (j.status != 0) {
+      const bool placed = j.first_error.rfind(j.data + ":", 0) == 0;
+      std::fprintf(err, "  failed: %s%s%s\n", placed ? "" : j.data.c_str(), placed ? "" : ": ", j.first_error.c_str());
+    }
   }
   return status;
 }

@@ -19,7 +19,7 @@ int run_check(const std::vector<std::string>& names, std::FILE* out, std::FILE* 
     try {
       content = read_data_file(name);
     } catch (const RunError& e) {
-      std::fputs(e.message().c_str(), err);
+      emit(err, e.diagnostic());
       status = 1;
       continue;
     }

@@ -81,7 +81,7 @@ int run_dialogue(std::FILE* in, std::FILE* out, std::FILE* err, const Outputs& o
     if (file_name(*f).empty()) {
       const RunError e(ErrorCode::no_file_name, std::string("no file name given for the ") +
                                                     (f == &in_field ? "data file, unit 5" : "report file, unit 6"));
-      std::fputs(e.message().c_str(), err);
+      emit(err, e.diagnostic());
       return 1;
     }
   }

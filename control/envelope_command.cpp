@@ -53,35 +53,37 @@ int run_envelope(const std::vector<std::string>& files, const std::string& json_
     const output::FileKey document = ids.key(json_file);
     for (const std::string& name : files) {
       if (output::same_file(document, ids.key(name))) {
-        std::fprintf(err, "velmor3 envelope: %s: is %s, one of the files read; the fits are not written over it\n",
-                     json_file.c_str(), name.c_str());
+        emit(err, Diagnostic{json_file, 0, 0, 0, {}, Severity::error, 0,
+                                     "is " + name + ", one of the files read; the fits are not written over it", {}});
         return 2;
       }
     }
     if (document.exists) {
-      std::fprintf(err, "velmor3 envelope: %s: cannot overwrite existing file (name a new one)\n", json_file.c_str());
+      emit(err, Diagnostic{json_file, 0, 0, 0, {}, Severity::error, 0,
+                                   "cannot overwrite existing file (name a new one)", {}});
       return 1;
     }
   }
   std::vector<results::Point> points;
   for (const std::string& name : files) {
     std::string text;
-    if (!read_input(name, "velmor3 envelope", "a file", "file", text, err)) return 1;
+    if (!read_input(name, "a file", "file", text, err)) return 1;
     try {
       const auto p = results::read_points(text, name, criterion);
       points.insert(points.end(), p.begin(), p.end());
-    } catch (const results::PointsError& e) {
-      std::fprintf(err, "velmor3 envelope: %s\n", e.what());
+    } catch (const InputError& e) {
+      emit(err, e.diagnostic());
       return 1;
     }
   }
   if (points.size() < 2) {
     std::string names;
     for (const std::string& n : files) names += (names.empty() ? "" : ", ") + n;
-    std::fprintf(err,
-                 "velmor3 envelope: %s: fewer than two failure points (%zu): a fit needs two or more; give more files "
-                 "or another --criterion\n",
-                 names.c_str(), points.size());
+    emit(err, Diagnostic{{}, 0, 0, 0, {}, Severity::error, 0,
+                                 "envelope: " + names + ": fewer than two failure points (" +
+                                     std::to_string(points.size()) +
+                                     "): a fit needs two or more; give more files or another --criterion",
+                                 {}});
     return 1;
   }
   const std::vector<results::Fit> fits = results::fit_envelopes(points);
@@ -92,7 +94,7 @@ int run_envelope(const std::vector<std::string>& files, const std::string& json_
   output::Plan plan;
   plan.files.push_back({json_file, "JSON file", [&](std::FILE* f) { return writers::write_fits_json(f, fits); }});
   if (auto refusal = output::write(plan, false)) {
-    std::fputs(refusal->message.c_str(), err);
+    emit(err, refusal->diagnostic);
     return 1;
   }
   return 0;

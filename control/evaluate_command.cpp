@@ -16,16 +16,17 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
                  std::FILE* err, results::Results* kept) {
   constexpr const char* kPrefix = "velmor3 evaluate";
   if (!outputs.any()) {
-    std::fprintf(err, "%s: no output named: give --json, --csv, --plots, --html or --ags\n", kPrefix);
+    emit(err, Diagnostic{{}, 0, 0, 0, {}, Severity::error, 0,
+                                 "evaluate: no output named: give --json, --csv, --plots, --html or --ags", {}});
     return 2;
   }
   std::string sheet_text;
-  if (!read_input(sheet_path, kPrefix, "a test sheet", "the test sheet", sheet_text, err)) return 1;
+  if (!read_input(sheet_path, "a test sheet", "the test sheet", sheet_text, err)) return 1;
   import::Sheet sheet;
   try {
     sheet = import::read_sheet(sheet_text, sheet_path);
-  } catch (const import::ImportError& e) {
-    std::fprintf(err, "%s: %s\n", kPrefix, e.what());
+  } catch (const InputError& e) {
+    emit(err, e.diagnostic());
     return 1;
   }
 
@@ -52,7 +53,7 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
   }
   // Every output named is checked before anything is read.
   if (auto refusal = output::check(named_outputs("", outputs), inputs, overwrite)) {
-    std::fputs(refusal->message.c_str(), err);
+    emit(err, refusal->diagnostic);
     return refusal->status;
   }
 
@@ -68,7 +69,7 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
     const import::SheetTest& t = sheet.tests[k];
     const import::ExportOptions options{&sheet.channels, t.cell_pressure_kpa, t.back_pressure_kpa};
     std::string bytes;
-    if (!read_input(names[k], kPrefix, "a logger export", "the logger export", bytes, err)) return 1;
+    if (!read_input(names[k], "a logger export", "the logger export", bytes, err)) return 1;
     try {
       import::LoggerExport e, saturation;
       std::vector<import::LoggerExport> consolidations;
@@ -92,7 +93,7 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
         readings += e.time_min.size();
         auto read_stage = [&](const std::string& stage_name, unsigned needs, import::LoggerExport& into) {
           std::string stage_bytes;
-          if (!read_input(stage_name, kPrefix, "a logger export", "the logger export", stage_bytes, err)) return false;
+          if (!read_input(stage_name, "a logger export", "the logger export", stage_bytes, err)) return false;
           import::ExportOptions stage_options = options;
           stage_options.needs = needs;
           into = import::read_export(stage_bytes, stage_name, stage_options);
@@ -117,8 +118,8 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
       if (const auto typed = kinds.find(static_cast<int>(k) + 1); typed != kinds.end()) {
         from_report = results::kind_of(results::TestModel{}, typed->second);
         if (const auto own = standards::declared_kind(t, e); own && own->kind.type != typed->second.type) {
-          throw import::ImportError(sheet_path + ":" + std::to_string(t.type_line ? t.type_line : t.line) +
-                                    ": [[test]] " + std::to_string(k + 1) + " is declared " +
+          throw InputError(sheet_path, static_cast<std::size_t>(t.type_line ? t.type_line : t.line), 0,
+                           "[[test]] " + std::to_string(k + 1) + " is declared " +
                                     results::type_name(own->kind.type) + " here and " +
                                     results::type_name(typed->second.type) + " in the report sheet " +
                                     outputs.info_file);
@@ -126,8 +127,8 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
       }
       results.add_test(
           standards::test_from_export(sheet, static_cast<int>(k) + 1, e, names[k], stages, from_report));
-    } catch (const import::ImportError& e) {
-      std::fprintf(err, "%s: %s\n", kPrefix, e.what());
+    } catch (const InputError& e) {
+      emit(err, e.diagnostic());
       return 1;
     }
   }
@@ -145,11 +146,11 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
   }
   // Again with the names of the CSV tables and the pictures.
   if (auto refusal = output::check(plan, inputs, overwrite)) {
-    std::fputs(refusal->message.c_str(), err);
+    emit(err, refusal->diagnostic);
     return refusal->status;
   }
   if (auto refusal = output::write(plan, overwrite)) {
-    std::fputs(refusal->message.c_str(), err);
+    emit(err, refusal->diagnostic);
     return 1;
   }
   std::fprintf(out, "%s: %zu test%s, %zu readings evaluated\n", kPrefix, sheet.tests.size(),

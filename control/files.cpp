@@ -128,11 +128,11 @@ LineSource data_lines(const std::string& name) {
   return LineSource(std::move(content), kDataUnit, name);
 }
 
-bool read_input(const std::string& name, const char* prefix, const char* kind, const char* what, std::string& text,
+bool read_input(const std::string& name, const char* kind, const char* what, std::string& text,
                 std::FILE* err) {
   std::error_code ec;
   if (std::filesystem::is_directory(name, ec)) {
-    std::fprintf(err, "%s: %s: is a folder, not %s\n", prefix, name.c_str(), kind);
+    emit(err, Diagnostic{name, 0, 0, 0, {}, Severity::error, 0, std::string("is a folder, not ") + kind, {}});
     return false;
   }
   // Read whole into a string of the file's size (a logger's export runs to
@@ -155,7 +155,8 @@ bool read_input(const std::string& name, const char* prefix, const char* kind, c
   }
   if (fd >= 0) ::close(fd);
   if (why != 0) {
-    std::fprintf(err, "%s: %s: cannot read %s: %s\n", prefix, name.c_str(), what, std::strerror(why));
+    emit(err, Diagnostic{name, 0, 0, 0, {}, Severity::error, 0,
+                                 std::string("cannot read ") + what + ": " + std::strerror(why), {}});
     return false;
   }
   return true;

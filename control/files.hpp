@@ -31,10 +31,10 @@ notation::LineSource data_lines(const std::string& name);
 
 // A whole input file of a command (a CSV table, a test sheet, a logger
 // export) into `text`; false after one line on `err` when it is a folder or
-// cannot be read, in the command's words:
-//   "<prefix>: NAME: is a folder, not <kind>"
-//   "<prefix>: NAME: cannot read <what>: <reason>"
-bool read_input(const std::string& name, const char* prefix, const char* kind, const char* what, std::string& text,
+// cannot be read:
+//   "NAME: error: is a folder, not <kind>"
+//   "NAME: error: cannot read <what>: <reason>"
+bool read_input(const std::string& name, const char* kind, const char* what, std::string& text,
                 std::FILE* err);
 
 }  // namespace velmor::control

@@ -21,12 +21,12 @@ namespace velmor::control {
 int run_import(const std::string& sheet_path, const std::string& data_file, bool overwrite, std::FILE* out,
                std::FILE* err) {
   std::string sheet_text;
-  if (!read_input(sheet_path, "velmor3 import", "a test sheet", "the test sheet", sheet_text, err)) return 1;
+  if (!read_input(sheet_path, "a test sheet", "the test sheet", sheet_text, err)) return 1;
   import::Sheet sheet;
   try {
     sheet = import::read_sheet(sheet_text, sheet_path);
-  } catch (const import::ImportError& e) {
-    std::fprintf(err, "velmor3 import: %s\n", e.what());
+  } catch (const InputError& e) {
+    emit(err, e.diagnostic());
     return 1;
   }
   for (std::size_t k = 0; k < sheet.tests.size(); ++k) {
@@ -35,8 +35,11 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
     for (const auto& [key, value] : {std::pair{"mass_g", t.mass_g}, std::pair{"water_content_pct", t.water_content_pct},
                                      std::pair{"particle_density_mg_m3", t.particle_density_mg_m3}}) {
       if (std::isnan(value)) {
-        std::fprintf(err, "velmor3 import: %s:%d: [[test]] %zu: %s is required by the data file (velmor3 evaluate "
-                     "leaves out what depends on it)\n", sheet_path.c_str(), t.line, k + 1, key);
+        emit(err, Diagnostic{sheet_path, static_cast<std::size_t>(t.line), 0, 0, key, Severity::error, 0,
+                                     "[[test]] " + std::to_string(k + 1) + ": " + key +
+                                         " is required by the data file (velmor3 evaluate leaves out what depends "
+                                         "on it)",
+                                     {}});
         return 1;
       }
     }
@@ -69,7 +72,7 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
                           return std::fwrite(text.data(), 1, text.size(), f) == text.size();
                         }});
   if (auto refusal = output::check(plan, inputs, overwrite)) {
-    std::fputs(refusal->message.c_str(), err);
+    emit(err, refusal->diagnostic);
     return refusal->status;
   }
 
@@ -81,7 +84,7 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
     import::SheetTest& t = sheet.tests[k];
     const std::string test = "test " + std::to_string(k + 1) + " (" + name + ")";
     std::string bytes;
-    if (!read_input(name, "velmor3 import", "a logger export", "the logger export", bytes, err)) return 1;
+    if (!read_input(name, "a logger export", "the logger export", bytes, err)) return 1;
     try {
       import::ExportOptions options{&sheet.channels, t.cell_pressure_kpa, t.back_pressure_kpa};
       // The consolidation's stages, in the order they were run, and the
@@ -102,7 +105,7 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
         exports.push_back(import::read_export(bytes, name, options));
         for (const std::string& stage_name : consolidation_names[k]) {
           std::string stage_bytes;
-          if (!read_input(stage_name, "velmor3 import", "a logger export", "the logger export", stage_bytes, err)) {
+          if (!read_input(stage_name, "a logger export", "the logger export", stage_bytes, err)) {
             return 1;
           }
           import::ExportOptions stage_options = options;
@@ -123,8 +126,8 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
           change.add(set_up, c.volume_change_cm3_total, c.height_change_mm);
           const results::Consolidated end = change.state(set_up);
           if (!(end.volume_cm3 > 0 && end.height_mm > 0 && end.area_mm2 > 0)) {
-            throw import::ImportError(cname + ":" + std::to_string(stage.line.back()) +
-                                      ": the volume change or axial displacement of consolidation leaves no specimen");
+            throw InputError(cname, static_cast<std::size_t>(stage.line.back()), 0,
+                             "the volume change or axial displacement of consolidation leaves no specimen");
           }
         }
         t.consolidation_volume_change_cm3 = change.volume_cm3;
@@ -138,8 +141,8 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
         notes.push_back(test + ": the saturation stage is not in the data file, which has no place for it; "
                                "velmor3 evaluate reports it");
       }
-    } catch (const import::ImportError& e) {
-      std::fprintf(err, "velmor3 import: %s\n", e.what());
+    } catch (const InputError& e) {
+      emit(err, e.diagnostic());
       return 1;
     }
     readings += exports.back().time_min.size();
@@ -147,15 +150,17 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
   import::Composed composed;
   try {
     composed = import::compose(sheet, exports, names);
-  } catch (const import::ImportError& e) {
-    std::fprintf(err, "velmor3 import: %s\n", e.what());
+  } catch (const InputError& e) {
+    emit(err, e.diagnostic());
     return 1;
   }
   notes.insert(notes.end(), composed.notes.begin(), composed.notes.end());
-  for (const std::string& note : notes) std::fprintf(err, "velmor3 import: note: %s\n", note.c_str());
+  for (const std::string& note : notes) {
+    emit(err, Diagnostic{sheet_path, 0, 0, 0, {}, Severity::note, 0, note, {}});
+  }
   text = std::move(composed.text);
   if (auto refusal = output::write(plan, overwrite)) {
-    std::fputs(refusal->message.c_str(), err);
+    emit(err, refusal->diagnostic);
     return refusal->status;
   }
   std::fprintf(out, "velmor3 import: %s written: %zu test%s, %zu readings\n", data_file.c_str(), sheet.tests.size(),

@@ -84,7 +84,8 @@ std::optional<std::string> ags_text(const results::Results& results, const Outpu
                                     std::FILE* err) {
   const char* name = outputs.ags_file.c_str();
   if (!complete) {
-    std::fprintf(err, "velmor3: error: AGS4 file %s not written: the run ended before every test was reduced\n", name);
+    emit(err, Diagnostic{name, 0, 0, 0, {}, Severity::error, 0,
+                                 "not written: the run ended before every test was reduced", {}});
     return std::nullopt;
   }
   try {
@@ -94,8 +95,11 @@ std::optional<std::string> ags_text(const results::Results& results, const Outpu
     char today[16];
     std::strftime(today, sizeof today, "%Y-%m-%d", &utc);
     return ags::write_ags(*outputs.info, ags::from_model(results), today);
-  } catch (const ags::ExportError& e) {
-    std::fprintf(err, "velmor3: error: AGS4 file %s not written: %s\n", name, e.what());
+  } catch (const InputError& e) {
+    Diagnostic d = e.diagnostic();
+    d.file = name;
+    d.text = "not written: " + d.text;
+    emit(err, d);
     return std::nullopt;
   }
 }
@@ -146,13 +150,12 @@ bool review_tests(results::Results& results, const Outputs& outputs, bool comple
       if (!reduced) continue;
     }
     choices.push_back({number, t.line, t.failure_reading, t.failure_axial_strain_pct, t.failure_line,
-                       t.failure_reason, t.exclude.has_value(), t.exclude.value_or("")});
+                       t.failure_reason, t.exclude.has_value(), t.exclude.value_or(""), outputs.info_file});
   }
   try {
     results.set_review(results::review_of(results.tests(), choices));
-  } catch (const results::ReviewError& e) {
-    std::fprintf(err, "velmor3: INFO file refused, nothing written: %s:%d: %s\n", outputs.info_file.c_str(), e.line(),
-                 e.what());
+  } catch (const InputError& e) {
+    emit(err, e.diagnostic());
     return false;
   }
   return true;

@@ -64,17 +64,17 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
   if (outputs.info) results.set_identification(identification(*outputs.info));
   auto write_error = [&] {
     const RunError e(ErrorCode::write_failed, "error writing file, unit 6, file " + out_name);
-    std::fputs(e.message().c_str(), err);
+    emit(err, e.diagnostic());
     return 1;
   };
   try {
     LineSource data = data_lines(in_name);
     if (auto refusal = check_outputs(in_name, out_name, outputs, overwrite)) {
-      std::fputs(refusal->message.c_str(), err);
+      emit(err, refusal->diagnostic);
       return refusal->status;
     }
     if (auto refusal = report_file.open(out_name, "unit 6, file")) {
-      std::fputs(refusal->message.c_str(), err);
+      emit(err, refusal->diagnostic);
       return refusal->status;
     }
     if (report_file.stream() != nullptr) file_sink.emplace(report_file.stream(), 6, out_name);
@@ -92,13 +92,13 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
     } catch (const RunError& e) {
       // The report file would not take its bytes: nothing is written.
       if (file_sink && file_sink->write_failed()) return write_error();
-      std::fputs(e.message().c_str(), err);
+      emit(err, e.diagnostic());
       // A line of text where numbers belong: the file has gone out of step
       // above it. The check says what the line was read as and what may be
       // missing; the message and the report stay as they are.
       const auto context = datafile::check_data(in_name, std::string(data.content())).context;
       if (context.size() > 1) {
-        for (const std::string& line : context) std::fprintf(err, "%s\n", line.c_str());
+        for (const Diagnostic& note : context) emit(err, note);
       }
       results.set_error(e.what());
       status = 1;
@@ -115,7 +115,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
     if (file_sink) file_sink->flush();
   } catch (const RunError& e) {
     if (file_sink && file_sink->write_failed()) return write_error();
-    std::fputs(e.message().c_str(), err);
+    emit(err, e.diagnostic());
     return 1;
   }
   file_sink.reset();
@@ -148,12 +148,12 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
     plan = run_outputs(in_name, out_name, in_memory.text, results, Outputs{}, streamed);
   }
   if (auto refusal = output::check(plan, run_inputs(in_name, outputs), overwrite)) {
-    std::fputs(refusal->message.c_str(), err);
+    emit(err, refusal->diagnostic);
     return refusal->status;
   }
   remove_streamed.armed = false;
   if (auto refusal = output::write(plan, overwrite)) {
-    std::fputs(refusal->message.c_str(), err);
+    emit(err, refusal->diagnostic);
     return 1;
   }
   if (!reduced_all) say_partial(outputs, err);

@@ -4,14 +4,17 @@
 // 11-16; 15 (an output is the data file) and 16 (two outputs on one path)
 // are slips of the command line and give exit status 2.
 //
-// The message is "velmor3: error (<code>): <text>", for example
-//   velmor3: error (20): end-of-file during read, unit 5, file demo.dat
-// and, when the error comes from a line of the data file, a second line
-//   "  line 14, columns 9-16: \"1.2x\""
+// The message is a diagnostic (core/diagnostic.hpp) with the error's number;
+// an error from a line of the data file is placed at it and shows the field
+// on a second line:
+//   velmor3: error (10): file not found, unit 5, file demo.dat
+//   demo.dat:14:9: error (21): input conversion error, unit 5, file demo.dat
+//     line 14, columns 9-16: "1.2x"
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "core/diagnostic.hpp"
 
 namespace velmor {
 
@@ -29,23 +32,19 @@ enum class ErrorCode : int {
   write_failed = 30,
 };
 
-class RunError : public std::runtime_error {
+class RunError : public InputError {
  public:
+  // An error of the run as a whole (a file that cannot be opened or written).
   RunError(ErrorCode code, std::string text, std::string detail = {})
-      : std::runtime_error(text), code_(code), detail_(std::move(detail)) {}
-  ErrorCode code() const { return code_; }
-  // Second line of the message (location in the data file), or empty.
-  const std::string& detail() const { return detail_; }
-  // The complete message, one or two lines, each ending in a line feed.
-  std::string message() const {
-    std::string m = "velmor3: error (" + std::to_string(static_cast<int>(code_)) + "): " + what() + "\n";
-    if (!detail_.empty()) m += detail_ + "\n";
-    return m;
-  }
-
- private:
-  ErrorCode code_;
-  std::string detail_;
+      : InputError(Diagnostic{{}, 0, 0, 0, {}, Severity::error, static_cast<int>(code), std::move(text),
+                              std::move(detail)}) {}
+  // An error at a place of the data file.
+  explicit RunError(Diagnostic d) : InputError(std::move(d)) {}
+  ErrorCode code() const { return static_cast<ErrorCode>(diagnostic().code); }
+  // The error's own words, without the place ("input conversion error, unit 5, file x.dat").
+  const std::string& text() const { return diagnostic().text; }
+  // The lines under the message (the field of the data file), or empty.
+  const std::string& detail() const { return diagnostic().detail; }
 };
 
 }  // namespace velmor

@@ -7,12 +7,17 @@
 #include <exception>
 #include <string>
 
+#include "core/diagnostic.hpp"
+
 namespace velmor {
 
 // The message for a failed step:
 //   failure_message("writing r.json", "bad alloc") -> "velmor3: error: writing r.json: bad alloc\n"
+inline Diagnostic failure(const std::string& what_failed, const std::string& why) {
+  return Diagnostic{{}, 0, 0, 0, {}, Severity::error, 0, what_failed + ": " + why, {}};
+}
 inline std::string failure_message(const std::string& what_failed, const std::string& why) {
-  return "velmor3: error: " + what_failed + ": " + why + "\n";
+  return render(failure(what_failed, why));
 }
 
 // Runs `f()` (returning an exit status); anything it throws is reported on
@@ -23,9 +28,9 @@ int guarded(std::FILE* err, const std::string& what_failed, F&& f) noexcept {
     try {
       return f();
     } catch (const std::exception& e) {
-      std::fputs(failure_message(what_failed, e.what()).c_str(), err);
+      emit(err, failure(what_failed, e.what()));
     } catch (...) {
-      std::fputs(failure_message(what_failed, "unknown exception").c_str(), err);
+      emit(err, failure(what_failed, "unknown exception"));
     }
   } catch (...) {
     // Even the message could not be built (memory exhausted).

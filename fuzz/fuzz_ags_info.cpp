@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Info info;
   try {
     info = read_info(text, "info.toml");
-  } catch (const InfoError& e) {
+  } catch (const velmor::InputError& e) {
     if (std::string_view(e.what()).empty()) __builtin_trap();
     return 0;
   }
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             (c == '\n' && i > 0 && out[i - 1] == '\r');
       if (!line_end && (c < 0x20 || c > 0x7e)) __builtin_trap();
     }
-  } catch (const ExportError&) {
+  } catch (const velmor::InputError&) {
   }
   return 0;
 }

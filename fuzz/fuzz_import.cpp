@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bytes.substr(0, 5) == "title") {
     try {
       read_sheet(bytes, "s.toml");
-    } catch (const ImportError& e) {
+    } catch (const velmor::InputError& e) {
       if (std::string_view(e.what()).substr(0, 7) != "s.toml:") __builtin_trap();
     }
     return 0;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LoggerExport e;
   try {
     e = read_export(bytes, "r.csv");
-  } catch (const ImportError& x) {
+  } catch (const velmor::InputError& x) {
     if (std::string_view(x.what()).substr(0, 5) != "r.csv") __builtin_trap();
     return 0;
   }
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Composed c;
   try {
     c = compose(sheet, {e}, {"r.csv"});
-  } catch (const ImportError& x) {
+  } catch (const velmor::InputError& x) {
     if (std::string_view(x.what()).substr(0, 5) != "r.csv") __builtin_trap();
     return 0;
   }

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       check(form == 0 ? velmor::results::points_from_csv(text, "fuzz.csv")
                       : velmor::results::points_from_json(text, "fuzz.json", "deviator"));
-    } catch (const velmor::results::PointsError& e) {
+    } catch (const velmor::InputError& e) {
       if (std::string(e.what()).rfind("fuzz.", 0) != 0) std::abort();
     }
   }

@@ -1,5 +1,5 @@
 // The AGS4 export alone, on a results model made from the fuzz input: a file
-// of the dictionary's groups, or an ExportError, never a crash.
+// of the dictionary's groups, or an InputError, never a crash.
 #include "ags/from_model.hpp"
 #include "fuzz/model_from_bytes.hpp"
 #include "fuzz/oracle.hpp"
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const std::string text = velmor::ags::write_ags(info, velmor::ags::from_model(run), "2026-12-13");
     if (!fuzz::valid_utf8(text) || text.rfind("\"GROUP\",\"PROJ\"\r\n", 0) != 0) __builtin_trap();
-  } catch (const velmor::ags::ExportError&) {
+  } catch (const velmor::InputError&) {
   }
   return 0;
 }

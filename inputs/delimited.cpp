@@ -12,7 +12,10 @@ void trim_back(std::string& cell) {
 }  // namespace
 
 DelimitedText::DelimitedText(std::string_view text, bool comments) : s_(text), comments_(comments) {
-  if (s_.substr(0, 3) == "\xEF\xBB\xBF") s_.remove_prefix(3);
+  if (s_.substr(0, 3) == "\xEF\xBB\xBF") {
+    s_.remove_prefix(3);
+    bom_ = 3;
+  }
 }
 
 // Past blank lines and comments, to the start of the next record.
@@ -49,16 +52,24 @@ bool DelimitedText::next(char delim, std::vector<std::string>& cells, int& line)
   if (pos_ >= s_.size()) return false;
   line = line_;
   cells.clear();
+  columns_.clear();
   std::string cell;
   std::size_t i = pos_;
+  // Where the line of the current cell starts, less the byte-order mark of
+  // the first line, so that a column counts the bytes of the file.
+  std::size_t line_begin = pos_;
+  const std::size_t shift = line_ == 1 ? bom_ : 0;
   for (;;) {
     cell.clear();
     while (i < s_.size() && blank(s_[i])) ++i;
+    columns_.push_back(i - line_begin + 1 + (line_begin == pos_ ? shift : 0));
     if (i < s_.size() && s_[i] == '"') {
       const int opened = line_;
       ++i;
       for (;;) {
-        if (i >= s_.size()) throw DelimitedError{opened, cells.size() + 1, "a quoted cell is not closed"};
+        if (i >= s_.size()) {
+          throw DelimitedError{opened, cells.size() + 1, columns_.back(), "a quoted cell is not closed"};
+        }
         const char c = s_[i];
         if (c == '"') {
           if (i + 1 < s_.size() && s_[i + 1] == '"') {
@@ -69,13 +80,16 @@ bool DelimitedText::next(char delim, std::vector<std::string>& cells, int& line)
           ++i;
           break;
         }
-        if (c == '\n') ++line_;
+        if (c == '\n') {
+          ++line_;
+          line_begin = i + 1;
+        }
         cell += c;
         ++i;
       }
       while (i < s_.size() && blank(s_[i])) ++i;
       if (i < s_.size() && s_[i] != delim && s_[i] != '\n' && s_[i] != '\r') {
-        throw DelimitedError{line_, cells.size() + 1, "text after a closing quote"};
+        throw DelimitedError{line_, cells.size() + 1, i - line_begin + 1, "text after a closing quote"};
       }
     } else {
       const std::size_t start = i;

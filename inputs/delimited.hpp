@@ -10,10 +10,12 @@
 
 namespace velmor::inputs {
 
-// A record that cannot be read: its line and cell (both from 1).
+// A record that cannot be read: its line, cell and the column of the
+// trouble (all from 1).
 struct DelimitedError {
   int line = 0;
   std::size_t cell = 0;
+  std::size_t column = 0;
   std::string what;
 };
 
@@ -23,8 +25,8 @@ struct DelimitedError {
 // or CR LF. Blank lines are skipped, and so are lines starting with '#' when
 // `comments` is set. A byte-order mark at the start is dropped.
 //   a, "b,c" ,"say ""x"""   ->  [a] [b,c] [say "x"]
-//   "a" b                   ->  DelimitedError{1, 1, "text after a closing quote"}
-//   "a                      ->  DelimitedError{1, 1, "a quoted cell is not closed"}
+//   "a" b                   ->  DelimitedError{1, 1, 5, "text after a closing quote"}
+//   "a                      ->  DelimitedError{1, 1, 1, "a quoted cell is not closed"}
 class DelimitedText {
  public:
   DelimitedText(std::string_view text, bool comments);
@@ -32,6 +34,10 @@ class DelimitedText {
   // The next record's cells split at `delim`, and the line it starts on.
   // False at the end of the text. Throws DelimitedError.
   bool next(char delim, std::vector<std::string>& cells, int& line);
+  // The column (from 1, in bytes of its line) where each cell of the record
+  // that `next` gave starts, past the blanks before it.
+  //   "a, \"b,c\" ,x"  ->  1 4 12
+  const std::vector<std::size_t>& columns() const { return columns_; }
 
   // The next line that is neither blank nor a comment, without taking it:
   // for a caller that chooses the delimiter by the header row.
@@ -47,6 +53,8 @@ class DelimitedText {
   std::size_t pos_ = 0;
   int line_ = 1;
   bool comments_;
+  std::size_t bom_ = 0;
+  std::vector<std::size_t> columns_;
 };
 
 }  // namespace velmor::inputs

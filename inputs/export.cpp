@@ -77,7 +77,7 @@ bool next_row(DelimitedText& rows, char delim, std::vector<std::string>& cells, 
   try {
     return rows.next(delim, cells, line);
   } catch (const DelimitedError& e) {
-    throw ImportError(name + ":" + std::to_string(e.line) + ": column " + std::to_string(e.cell) + ": " + e.what);
+    throw InputError(name, static_cast<std::size_t>(e.line), e.column, "column " + std::to_string(e.cell) + ": " + e.what);
   }
 }
 
@@ -308,7 +308,7 @@ void refuse_stages_unnamed(const LoggerExport& e, const std::string& name) {
     held += std::to_string(spans[k].number) + " (" + std::to_string(spans[k].readings) + " reading" +
             (spans[k].readings == 1 ? "" : "s") + ")";
   }
-  throw ImportError(name + ":" + std::to_string(e.header_line) + ": column " + std::to_string(e.stage_column) + " (" +
+  throw InputError(name, static_cast<std::size_t>(e.header_line), 0, "column " + std::to_string(e.stage_column) + " (" +
                     e.stage_heading + "): the export holds stages " + held +
                     ", and the sheet's [[test]] names none of them: read whole, every stage would be evaluated as "
                     "shearing. Add to the [[test]] the line " + line +
@@ -349,7 +349,13 @@ LoggerExport read_export(std::string_view bytes, const std::string& name, const 
   int line_no = 0;
   std::size_t widest = 0;
   DelimitedText rows(bytes, true);
-  auto fail = [&](const std::string& what) -> void { throw ImportError(name + ":" + std::to_string(line_no) + ": " + what); };
+  // At the row's line, and at the column where the cell `cell` (from 0) starts.
+  auto fail = [&](const std::string& what, long cell = -1) -> void {
+    const std::vector<std::size_t>& at = rows.columns();
+    throw InputError(name, static_cast<std::size_t>(line_no),
+                     cell >= 0 && static_cast<std::size_t>(cell) < at.size() ? at[static_cast<std::size_t>(cell)] : 0,
+                     what);
+  };
 
   // The header row: the first line naming two channels or more.
   for (std::string_view line = rows.peek_line(); delim == 0 && !line.empty(); line = rows.peek_line()) {
@@ -366,7 +372,7 @@ LoggerExport read_export(std::string_view bytes, const std::string& name, const 
   }
   if (delim != 0) next_row(rows, delim, cells, line_no, name);
   if (delim == 0) {
-    throw ImportError(name + ": no header row naming the channels (time, axial displacement, axial load, cell "
+    throw InputError(name, 0, 0, "no header row naming the channels (time, axial displacement, axial load, cell "
                              "pressure, pore pressure, volume change): is this a logger export? Headings that name "
                              "no channel are mapped to channels by the sheet's [channels] table");
   }
@@ -378,13 +384,15 @@ LoggerExport read_export(std::string_view bytes, const std::string& name, const 
     // column of the two.
     if ((h.channel == kVolume && column[kBackVolume] >= 0) || (h.channel == kBackVolume && column[kVolume] >= 0)) {
       fail("column " + std::to_string(k + 1) + " \"" + cells[k] + "\": a second column for the volume change (the "
-           "first is column " + std::to_string(std::max(column[kVolume], column[kBackVolume]) + 1) + ")");
+           "first is column " + std::to_string(std::max(column[kVolume], column[kBackVolume]) + 1) + ")",
+           static_cast<long>(k));
     }
     const ChannelInfo& ch = channels()[h.channel];
     const std::string col = "column " + std::to_string(k + 1) + " \"" + cells[k] + "\": ";
     if (column[h.channel] >= 0) {
       fail(col + "a second column for the " + ch.words + " (the first is column " +
-           std::to_string(column[h.channel] + 1) + ")");
+               std::to_string(column[h.channel] + 1) + ")",
+           static_cast<long>(k));
     }
     const Unit* unit = nullptr;
     for (const Unit& u : ch.units) {
@@ -392,7 +400,8 @@ LoggerExport read_export(std::string_view bytes, const std::string& name, const 
     }
     if (unit == nullptr) {
       fail(col + (h.unit.empty() ? "no unit" : "unit " + h.unit + " is not") + " one of the units of the " +
-           ch.words + ": " + ch.forms);
+           ch.words + ": " + ch.forms,
+           static_cast<long>(k));
     }
     column[h.channel] = static_cast<int>(k);
     widest = std::max(widest, k + 1);
@@ -476,7 +485,8 @@ LoggerExport read_export(std::string_view bytes, const std::string& name, const 
       if (c == kDateTime) {
         if (!parse_date_time(cell, v)) {
           fail("column " + std::to_string(column[c] + 1) + " (" + title[c] + "): \"" + cell +
-               "\" is not a date and time such as 2026-11-03 08:15:02.5 or 03.11.2026 08:15:02");
+               "\" is not a date and time such as 2026-11-03 08:15:02.5 or 03.11.2026 08:15:02",
+               column[c]);
         }
         // Minutes from the first reading.
         if (out.line.empty()) first_date = v;
@@ -484,12 +494,14 @@ LoggerExport read_export(std::string_view bytes, const std::string& name, const 
         continue;
       }
       if (!parse_number(cell, decimal_comma, v)) {
-        fail("column " + std::to_string(column[c] + 1) + " (" + title[c] + "): \"" + cell + "\" is not a number");
+        fail("column " + std::to_string(column[c] + 1) + " (" + title[c] + "): \"" + cell + "\" is not a number",
+             column[c]);
       }
       if (c == kStage) {
         if (v != std::floor(v) || v < 0 || v > 1000000) {
           fail("column " + std::to_string(column[c] + 1) + " (" + title[c] + "): \"" + cell +
-               "\" is not a stage number (a whole number from 0)");
+               "\" is not a stage number (a whole number from 0)",
+               column[c]);
         }
         out.stage.push_back(static_cast<int>(v));
         continue;
@@ -500,11 +512,12 @@ LoggerExport read_export(std::string_view bytes, const std::string& name, const 
     if (!out.back_recorded) out.back_kpa.push_back(options.back_kpa.value_or(0));
     if (out.time_min.size() >= 2 && out.time_min.back() < out.time_min[out.time_min.size() - 2]) {
       fail("column " + std::to_string(time_column + 1) + " (" + title[time_channel] +
-           "): the time goes back from the reading before; the readings must be in the order they were taken");
+           "): the time goes back from the reading before; the readings must be in the order they were taken",
+           time_column);
     }
     out.line.push_back(line_no);
   }
-  if (out.line.empty()) throw ImportError(name + ": no readings below the header row");
+  if (out.line.empty()) throw InputError(name, 0, 0, "no readings below the header row");
   if (!options.stage_column && out.stage_column != 0) refuse_stages_unnamed(out, name);
   return out;
 }
@@ -534,7 +547,7 @@ LoggerExport stage_of(const LoggerExport& e, int stage, const char* what, const 
     out.line.push_back(e.line[i]);
   }
   if (out.line.empty()) {
-    throw ImportError(name + ":" + std::to_string(e.header_line) + ": column " + std::to_string(e.stage_column) +
+    throw InputError(name, static_cast<std::size_t>(e.header_line), 0, "column " + std::to_string(e.stage_column) +
                       " (" + e.stage_heading + "): no reading of stage " + std::to_string(stage) + ", the " + what +
                       " the sheet's stages name");
   }

@@ -15,13 +15,12 @@ namespace {
 
 struct Field {
   std::string text;
-  int line = 0;  // where the field starts
+  int line = 0;             // where the field starts
+  std::size_t column = 0;   // and its column
 };
 
-// "FILE, line L: what", or with a column "FILE, line L, column C: what".
 [[noreturn]] void fail(const std::string& file, int line, const std::string& what, std::size_t column = 0) {
-  throw PointsError(file + ", line " + std::to_string(line) +
-                    (column > 0 ? ", column " + std::to_string(column) : std::string()) + ": " + what);
+  throw InputError(file, static_cast<std::size_t>(line), column, what);
 }
 
 // The records of a CSV text, each a list of fields.
@@ -33,11 +32,11 @@ std::vector<std::vector<Field>> records(std::string_view s, const std::string& f
   try {
     while (rows.next(',', cells, line)) {
       std::vector<Field> rec;
-      for (std::string& c : cells) rec.push_back({std::move(c), line});
+      for (std::size_t k = 0; k < cells.size(); ++k) rec.push_back({std::move(cells[k]), line, rows.columns()[k]});
       out.push_back(std::move(rec));
     }
   } catch (const inputs::DelimitedError& e) {
-    fail(file, e.line, e.what, e.cell);
+    fail(file, e.line, "column " + std::to_string(e.cell) + ": " + e.what, e.column);
   }
   return out;
 }
@@ -123,7 +122,7 @@ std::optional<Point> from_series(const nlohmann::json& test, const nlohmann::jso
 
 std::vector<Point> points_from_csv(std::string_view text, const std::string& file) {
   const auto recs = records(text, file);
-  if (recs.empty()) throw PointsError(file + ", line 1: no header row");
+  if (recs.empty()) fail(file, 1, "no header row");
   const Name stress[2] = {kSigma3, kSigma1};
   const char* names[2];
   std::size_t col[2];
@@ -157,10 +156,10 @@ std::vector<Point> points_from_csv(std::string_view text, const std::string& fil
     double v[2];
     for (int k = 0; k < 2; ++k) {
       const std::string name = std::string(names[k]) + ": ";
-      if (col[k] >= recs[r].size()) fail(file, recs[r].back().line, name + "no value", col[k] + 1);
+      if (col[k] >= recs[r].size()) fail(file, recs[r].back().line, "column " + std::to_string(col[k] + 1) + " " + name + "no value");
       const Field& f = recs[r][col[k]];
       const auto x = number_of(f.text);
-      if (!x) fail(file, f.line, name + "\"" + f.text + "\" is not a number", col[k] + 1);
+      if (!x) fail(file, f.line, "column " + std::to_string(col[k] + 1) + " " + name + "\"" + f.text + "\" is not a number", f.column);
       v[k] = *x;
     }
     out.push_back({v[0], v[1]});
@@ -175,14 +174,13 @@ std::vector<Point> points_from_json(std::string_view text, const std::string& fi
     doc = json::parse(text);
   } catch (const json::parse_error& e) {
     const auto [line, col] = position(text, e.byte > 0 ? e.byte - 1 : 0);
-    throw PointsError(file + ", line " + std::to_string(line) + ", column " + std::to_string(col) +
-                      ": not a JSON document");
+    throw InputError(file, static_cast<std::size_t>(line), static_cast<std::size_t>(col), "not a JSON document");
   } catch (const json::exception&) {
     // The parser's only other refusal: a number beyond the range of double.
-    throw PointsError(file + ": not a JSON document (a number out of range)");
+    throw InputError(file, 0, 0, "not a JSON document (a number out of range)");
   }
-  auto bad = [&](const std::string& path, const std::string& what) -> PointsError {
-    return PointsError(file + ": " + path + ": " + what);
+  auto bad = [&](const std::string& path, const std::string& what) -> InputError {
+    return InputError(Diagnostic{file, 0, 0, 0, path, Severity::error, 0, path + ": " + what, {}});
   };
   if (!doc.is_object() || !doc.contains("interpretation") || !doc["interpretation"].is_object()) {
     throw bad("interpretation", "missing (not a results document of velmor3 with an interpretation block)");

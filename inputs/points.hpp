@@ -11,15 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/diagnostic.hpp"
 #include "model/fits.hpp"
 
 namespace velmor::results {
 
-// The message names the file, and the line and column where there is one.
-class PointsError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // RFC 4180 fields (commas, quotes doubled inside quoted fields, CR LF or
 // LF line ends, a line break inside quotes belongs to the field); the first

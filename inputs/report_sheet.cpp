@@ -175,7 +175,7 @@ class Reader {
 Info read_info(std::string_view raw, const std::string& name, Use use) {
   // The values come back as the laboratory wrote them; the AGS4 file makes
   // its own ASCII of them.
-  const inputs::TomlSheet sheet(raw, name, "an INFO file", false, [](const std::string& m) { throw InfoError(m); },
+  const inputs::TomlSheet sheet(raw, name, "an INFO file", false,
                                 [](std::string_view s) { return ascii(s); });
   const Reader r(sheet, use);
   const toml::table& doc = sheet.doc();

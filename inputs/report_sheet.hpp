@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/diagnostic.hpp"
+
 namespace velmor::ags {
 
 // A picture of a test, read from its file and recognised by its bytes.
@@ -63,19 +65,14 @@ struct Info {
 // out, or an AGS4 file too, which needs its required keys.
 enum class Use { report, ags };
 
-// A refused INFO file; what() names the file, the line and the AGS heading.
-class InfoError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Reads the INFO text; `name` is the file's path, used in messages and as
 // the folder a sketch's path is taken from.
-//   missing [location] id, Use::ags -> InfoError("info.toml:5: LOCA_ID: [location] id is required")
+//   missing [location] id, Use::ags -> InputError("info.toml:5:1: error: LOCA_ID: [location] id is required")
 //   missing [location] id, Use::report -> location empty
-//   sketch = "notes.txt" -> InfoError("info.toml:9: [test.2] sketch: notes.txt is not a PNG, JPEG or SVG image")
+//   sketch = "notes.txt" -> InputError("info.toml:9:10: error: [test.2] sketch: notes.txt is not a PNG, JPEG or SVG image")
 //   failure_reading = 12 and failure_axial_strain_pct = 4 in [test.3]
-//     -> InfoError("info.toml:7: [test.3] failure_axial_strain_pct: failure_reading is given too (line 6); give one of them")
+//     -> InputError("info.toml:7:1: error: [test.3] failure_axial_strain_pct: failure_reading is given too (line 6); give one of them")
 Info read_info(std::string_view text, const std::string& name, Use use = Use::ags);
 
 }  // namespace velmor::ags

@@ -148,7 +148,7 @@ std::vector<std::string> stage_exports(const Reader& r, const toml::node& n, con
 }  // namespace
 
 Sheet read_sheet(std::string_view raw, const std::string& name) {
-  const inputs::TomlSheet file(raw, name, "a test sheet", true, [](const std::string& m) { throw ImportError(m); });
+  const inputs::TomlSheet file(raw, name, "a test sheet", true);
   const Reader r(file);
   const toml::table& doc = file.doc();
   const toml::source_region top{{1, 1}, {1, 1}, nullptr};

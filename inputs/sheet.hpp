@@ -10,14 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/diagnostic.hpp"
+
 namespace velmor::import {
 
-// A sheet, an export or a test that cannot be imported; what() is the whole
-// message, naming the file and the line.
-class ImportError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 enum class SideDrains { none, filter_paper };
 

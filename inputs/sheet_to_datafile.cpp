@@ -177,7 +177,7 @@ Composed compose(const Sheet& sheet, const std::vector<LoggerExport>& exports, c
                        OutItem::entry(wcfin), OutItem::entry(volume ? 2 : 1), OutItem::entry(0),
                        OutItem::entry(static_cast<double>(n)), OutItem::entry(0)});
     } catch (const std::range_error& x) {
-      throw ImportError(name + ": " + test + ": a value of the specimen does not fit the data file: " + x.what());
+      throw InputError(name, 0, 0, test + ": a value of the specimen does not fit the data file: " + x.what());
     }
 
     // The burette reads the volume change from the first reading on, its
@@ -222,7 +222,7 @@ Composed compose(const Sheet& sheet, const std::vector<LoggerExport>& exports, c
         } else {
           std::snprintf(b, sizeof b, "the axial load, %.9g kN,", e.load_kn[i]);
         }
-        throw ImportError(name + ":" + std::to_string(e.line[i]) + ": " + b +
+        throw InputError(name, static_cast<std::size_t>(e.line[i]), 0, std::string(b) +
                           " is beyond what its field of the data file holds");
       }
     }

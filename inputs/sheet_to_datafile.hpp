@@ -31,7 +31,7 @@ struct Composed {
 };
 
 // `exports[k]` belongs to sheet.tests[k]; `names[k]` is its path in
-// messages. Throws ImportError when a value does not fit its field.
+// messages. Throws InputError when a value does not fit its field.
 Composed compose(const Sheet& sheet, const std::vector<LoggerExport>& exports, const std::vector<std::string>& names);
 
 }  // namespace velmor::import

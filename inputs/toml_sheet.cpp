@@ -8,9 +8,9 @@
 
 namespace velmor::inputs {
 
-TomlSheet::TomlSheet(std::string_view raw, std::string name, const char* kind, bool arrays, Raise raise,
+TomlSheet::TomlSheet(std::string_view raw, std::string name, const char* kind, bool arrays,
                      std::string (*transliterate)(std::string_view))
-    : name_(std::move(name)), raise_(raise) {
+    : name_(std::move(name)) {
   // A control byte is no text of a laboratory: refused with its line before
   // anything would make a blank of it.
   std::size_t line = 1;
@@ -37,13 +37,11 @@ TomlSheet::TomlSheet(std::string_view raw, std::string name, const char* kind, b
 
 void TomlSheet::fail(const toml::source_region& where, const std::string& what) const {
   const auto line = where.begin.line;
-  raise_(name_ + ":" + std::to_string(line > 0 ? line : 1) + ": " + what);
-  throw std::logic_error("TomlSheet: the error was not raised");
+  throw InputError(name_, line > 0 ? line : 1, line > 0 ? where.begin.column : 0, what);
 }
 
 void TomlSheet::fail_at_line(std::size_t line, const std::string& what) const {
-  const auto at = static_cast<toml::source_index>(line);
-  fail(toml::source_region{{at, 1}, {at, 1}, nullptr}, what);
+  throw InputError(name_, line > 0 ? line : 1, 0, what);
 }
 
 const toml::source_region& TomlSheet::where(const toml::key& k, const toml::node& value) {

@@ -10,28 +10,27 @@
 #include <string>
 #include <string_view>
 
+#include "core/diagnostic.hpp"
+
 namespace velmor::inputs {
 
 class TomlSheet {
  public:
-  // Throws the caller's error type with the whole message.
-  using Raise = void (*)(const std::string& message);
-
   // Parses `raw`, read from the file `name`. A control byte (NUL, BEL...)
   // is refused with its line; the parser then reads the text as ASCII
   // (text::toml_ascii, `transliterate` for what is outside strings) and only
   // when every line is of a flat TOML file (text::flat_toml_problem; `kind`
   // names the file with its article, `arrays` allows [[table]] headers).
-  //   "a = 1\nb = \"x"  -> "sheet.toml:2: not a test sheet: b needs its closing quote"
-  //   "a = [1"          -> "sheet.toml:1: not a TOML file: ..." (the parser's words)
-  TomlSheet(std::string_view raw, std::string name, const char* kind, bool arrays, Raise raise,
+  //   "a = 1\nb = \"x"  -> "sheet.toml:2: error: not a test sheet: b needs its closing quote"
+  //   "a = [1"          -> "sheet.toml:1:7: error: not a TOML file: ..." (the parser's words)
+  TomlSheet(std::string_view raw, std::string name, const char* kind, bool arrays,
             std::string (*transliterate)(std::string_view) = nullptr);
 
   const toml::table& doc() const { return doc_; }
   const std::string& name() const { return name_; }
 
-  // "NAME:LINE: what" thrown as the caller's error (line 1 where the parser
-  // gives none).
+  // Throws InputError at the place (line 1 where the parser gives none; no
+  // column for a problem of the line as a whole).
   [[noreturn]] void fail(const toml::source_region& where, const std::string& what) const;
   [[noreturn]] void fail_at_line(std::size_t line, const std::string& what) const;
   // Where a key is: its own line, else that of its value.
@@ -40,10 +39,10 @@ class TomlSheet {
   // The value as a text in quotes, UTF-8 without control characters; `path`
   // names the key in the message ("[[test]] 2: title"), `goes_into` says
   // where its text ends up ("the data file").
-  //   title = 7 -> "sheet.toml:3: title must be a text in quotes, not a number"
+  //   title = 7 -> "sheet.toml:3:9: error: title must be a text in quotes, not a number"
   std::string text(const toml::node& n, const std::string& path, const char* goes_into) const;
   // A finite number, integer or not.
-  //   mass_g = "168" -> "sheet.toml:5: [[test]] 1: mass_g must be a number, not a text"
+  //   mass_g = "168" -> "sheet.toml:5:10: error: [[test]] 1: mass_g must be a number, not a text"
   double number(const toml::node& n, const std::string& path) const;
   // A whole number (written without a decimal point).
   //   failure_reading = 2.5 -> "...: failure_reading must be a whole number, not a number with decimals"
@@ -57,7 +56,6 @@ class TomlSheet {
 
  private:
   std::string name_;
-  Raise raise_;
   toml::table doc_;
 };
 

@@ -29,21 +29,21 @@ Review review_of(std::span<const TestModel> tests, const std::vector<ReviewChoic
     if (test == nullptr) {
       std::string numbers;
       for (const TestModel& t : tests) numbers += (numbers.empty() ? "" : ", ") + std::to_string(t.number);
-      throw ReviewError(c.line, path + ": no test " + std::to_string(c.test) + " in the run (its tests: " +
+      throw InputError(c.sheet, static_cast<std::size_t>(c.line), 0, path + ": no test " + std::to_string(c.test) + " in the run (its tests: " +
                                     (numbers.empty() ? "none" : numbers) + ")");
     }
     TestReview r;
     const int n = test->series.size();
     if (c.failure_reading) {
       if (*c.failure_reading < 1 || *c.failure_reading > n) {
-        throw ReviewError(c.failure_line, path + " failure_reading = " + std::to_string(*c.failure_reading) +
+        throw InputError(c.sheet, static_cast<std::size_t>(c.failure_line), 0, path + " failure_reading = " + std::to_string(*c.failure_reading) +
                                               ": test " + std::to_string(c.test) + " has " + std::to_string(n) +
                                               (n == 1 ? " reading" : " readings"));
       }
       r.failure_reading = *c.failure_reading;
     } else if (c.failure_axial_strain_pct) {
       if (n == 0) {
-        throw ReviewError(c.failure_line,
+        throw InputError(c.sheet, static_cast<std::size_t>(c.failure_line), 0,
                           path + " failure_axial_strain_pct: test " + std::to_string(c.test) + " has no readings");
       }
       const std::vector<double>& e = test->series.axial_strain_pct;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnostic.hpp"
 #include "model/model.hpp"
 
 namespace velmor::results {
@@ -44,23 +45,14 @@ struct ReviewChoice {
   std::string failure_reason;
   bool exclude = false;
   std::string exclude_reason;
-};
-
-// A choice the tests cannot take: `line` is the sheet's.
-class ReviewError : public std::runtime_error {
- public:
-  ReviewError(int line, const std::string& what) : std::runtime_error(what), line_(line) {}
-  int line() const { return line_; }
-
- private:
-  int line_;
+  std::string sheet;  // the sheet's file, for the refusal
 };
 
 // The review of `tests` from the sheet's choices: a strain names the reading
-// nearest to it (the first of two as near). Throws ReviewError for a test
+// nearest to it (the first of two as near). Throws InputError at the sheet's line for a test
 // that is not in the run and for a reading beyond its test.
 //   failure_reading = 40, test 2 of 35 readings
-//     -> ReviewError(line, "[test.2] failure_reading = 40: test 2 has 35 readings")
+//     -> InputError("info.toml:7: error: [test.2] failure_reading = 40: test 2 has 35 readings")
 //   failure_axial_strain_pct = 4.2, readings at 4.0 and 4.5 % -> the 4.0 % one
 Review review_of(std::span<const TestModel> tests, const std::vector<ReviewChoice>& choices);
 

@@ -264,16 +264,28 @@ std::string at_field(const LineSource& src, std::size_t first_col, std::size_t l
 }
 
 [[noreturn]] void end_of_file(const LineSource& src) {
-  throw RunError(ErrorCode::end_of_file, "end-of-file during read, " + where(src),
-                 "  the file ends after line " + std::to_string(src.line_number()));
+  Diagnostic d;
+  d.file = src.name();
+  d.line = static_cast<std::size_t>(src.line_number());
+  d.code = static_cast<int>(ErrorCode::end_of_file);
+  d.text = "end-of-file during read, " + where(src);
+  d.detail = "  the file ends after line " + std::to_string(src.line_number());
+  throw RunError(std::move(d));
 }
 
-[[noreturn]] void conversion_error(const LineSource& src, std::string detail) {
-  throw RunError(ErrorCode::conversion, "input conversion error, " + where(src), std::move(detail));
-}
-
-[[noreturn]] void free_format_error(const LineSource& src, std::string detail) {
-  throw RunError(ErrorCode::free_format, "free-format input error, " + where(src), std::move(detail));
+// A field that no number reads, placed at its columns of the current line.
+[[noreturn]] void field_error(ErrorCode code, const char* what, const LineSource& src, std::size_t first_col,
+                              std::size_t last_col, std::string_view text) {
+  Diagnostic d;
+  d.file = src.name();
+  d.line = static_cast<std::size_t>(src.line_number());
+  d.column = first_col;
+  d.last_column = last_col;
+  d.field = std::string(text);
+  d.code = static_cast<int>(code);
+  d.text = std::string(what) + ", " + where(src);
+  d.detail = at_field(src, first_col, last_col, text);
+  throw RunError(std::move(d));
 }
 
 // ---------------------------------------------------------------- fixed-format reads
@@ -329,7 +341,7 @@ class Reader {
     }
     float v = 0.0f;
     if (convert(field, op.kind == Op::Kind::f ? op.d : 0, v) != Conv::ok) {
-      if (bad_ == nullptr) conversion_error(src_, at_field(src_, start + 1, start + width, field));
+      if (bad_ == nullptr) field_error(ErrorCode::conversion, "input conversion error", src_, start + 1, start + width, field);
       bad_->push_back(BadField{next_ - 1, src_.line_number(), start + 1,
                                start + (width == 0 ? 1 : width), std::string(field)});
       return 0.0f;
@@ -419,20 +431,20 @@ void read_free(LineSource& src, std::span<Real* const> items) {
     const std::size_t start = i;
     while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != ',' && line[i] != '/') ++i;
     const std::string_view token = line.substr(start, i - start);
-    auto detail = [&] { return at_field(src, start + 1, i, token); };
+    auto bad = [&](ErrorCode code, const char* what) { field_error(code, what, src, start + 1, i, token); };
 
     // r*v is r copies of v; r* alone is r empty values.
     std::size_t repeat = 1;
     std::string_view value = token;
     const std::size_t star = token.find('*');
     if (star != std::string_view::npos) {
-      if (star == 0) free_format_error(src, detail());
+      if (star == 0) bad(ErrorCode::free_format, "free-format input error");
       repeat = 0;
       for (std::size_t k = 0; k < star; ++k) {
-        if (!is_digit(token[k])) free_format_error(src, detail());
+        if (!is_digit(token[k])) bad(ErrorCode::free_format, "free-format input error");
         if (repeat < 1000000000) repeat = repeat * 10 + static_cast<std::size_t>(token[k] - '0');
       }
-      if (repeat == 0) free_format_error(src, detail());
+      if (repeat == 0) bad(ErrorCode::free_format, "free-format input error");
       value = token.substr(star + 1);
     }
     const std::size_t last = next + repeat < count ? next + repeat : count;
@@ -442,8 +454,8 @@ void read_free(LineSource& src, std::span<Real* const> items) {
       float v = 0.0f;
       switch (convert(value, 0, v)) {
         case Conv::ok: break;
-        case Conv::bad: free_format_error(src, detail());
-        case Conv::out_of_range: conversion_error(src, detail());
+        case Conv::bad: bad(ErrorCode::free_format, "free-format input error"); break;
+        case Conv::out_of_range: bad(ErrorCode::conversion, "input conversion error"); break;
       }
       for (; next < last; ++next) *items[next] = v;
     }

@@ -21,7 +21,7 @@ namespace {
 
 Refusal refused(ErrorCode code, const std::string& text) {
   const bool slip = code == ErrorCode::output_is_data || code == ErrorCode::outputs_collide;
-  return {slip ? 2 : 1, RunError(code, text).message()};
+  return {slip ? 2 : 1, RunError(code, text).diagnostic()};
 }
 
 // `a` with links and "." / ".." resolved as far as it exists; the missing

@@ -14,6 +14,8 @@
 #include <sys/types.h>
 
 #include <cstdio>
+
+#include "core/diagnostic.hpp"
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -58,7 +60,7 @@ struct Plan {
 // feed, naming the file and the rule; and the exit status.
 struct Refusal {
   int status = 1;
-  std::string message;
+  Diagnostic diagnostic;
 };
 
 // Which file a path names: its device and inode when it exists (so that

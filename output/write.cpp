@@ -30,7 +30,7 @@ namespace velmor::output {
 namespace fs = std::filesystem;
 namespace {
 
-Refusal failed(ErrorCode code, const std::string& text) { return {1, RunError(code, text).message()}; }
+Refusal failed(ErrorCode code, const std::string& text) { return {1, RunError(code, text).diagnostic()}; }
 
 Refusal open_failed(int err, const File& f) {
   switch (err) {
@@ -53,7 +53,7 @@ Refusal write_failed(const File& f) { return failed(ErrorCode::write_failed, "er
 
 // A write that failed, or a writer that threw (`why`: its reason).
 Refusal not_written(const File& f, const std::string& why) {
-  return why.empty() ? write_failed(f) : Refusal{1, failure_message("writing " + f.path, why)};
+  return why.empty() ? write_failed(f) : Refusal{1, failure("writing " + f.path, why)};
 }
 
 // The process's umask, read once: setting it to read it back would, for that

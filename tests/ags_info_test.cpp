@@ -140,8 +140,8 @@ TEST(AgsInfo, SketchKnownByItsBytes) {
     try {
       read_info(text, sheet, Use::report);
       ADD_FAILURE() << "accepted: " << c.file;
-    } catch (const InfoError& e) {
-      EXPECT_EQ(std::string(e.what()), sheet + ":2: [test.1] sketch: " + c.file + " is not a PNG, JPEG or SVG image");
+    } catch (const InputError& e) {
+      EXPECT_EQ(std::string(e.what()), sheet + ":2:10: error: [test.1] sketch: " + c.file + " is not a PNG, JPEG or SVG image");
     }
   }
 }
@@ -175,8 +175,8 @@ TEST(AgsInfo, OnlyAnAgsExportRequiresItsKeys) {
   try {
     read_info(sheet, "info.toml", Use::ags);
     FAIL() << "accepted for an AGS4 file";
-  } catch (const InfoError& e) {
-    EXPECT_EQ(std::string(e.what()), "info.toml:1: PROJ_ID: [project] id is required (no [project] table)");
+  } catch (const InputError& e) {
+    EXPECT_EQ(std::string(e.what()), "info.toml:1:1: error: PROJ_ID: [project] id is required (no [project] table)");
   }
 }
 
@@ -213,7 +213,7 @@ TEST_P(AgsInfoRefusal, NamesHeadingAndLine) {
   try {
     read_info(c.text, "info.toml", c.use);
     FAIL() << "accepted: " << c.what;
-  } catch (const InfoError& e) {
+  } catch (const InputError& e) {
     EXPECT_EQ(std::string(e.what()), c.message) << c.what;
   }
 }
@@ -223,90 +223,90 @@ INSTANTIATE_TEST_SUITE_P(
     Sheet, AgsInfoRefusal,
     ::testing::Values(
         Refusal{"unknown key of the report", std::string(kSheet) + "signed = \"yes\"\n",
-                "info.toml:8: unknown key [report] signed", Use::report},
+                "info.toml:8:1: error: unknown key [report] signed", Use::report},
         Refusal{"issue date not a date", "[report]\nissued = \"12.12.2026\"\n",
-                "info.toml:2: [report] issued must be a date yyyy-mm-dd", Use::report},
+                "info.toml:2:10: error: [report] issued must be a date yyyy-mm-dd", Use::report},
         Refusal{"report number as a number", "[report]\nnumber = 44\n",
-                "info.toml:2: [report] number must be a text in quotes, not a number", Use::report},
+                "info.toml:2:10: error: [report] number must be a text in quotes, not a number", Use::report},
         Refusal{"control character in a name", "[report]\nlaboratory = \"Geolab\\u0007\"\n",
-                "info.toml:2: [report] laboratory holds a control character (a NUL, a line feed, a tab, an escape such as "
+                "info.toml:2:14: error: [report] laboratory holds a control character (a NUL, a line feed, a tab, an escape such as "
                 "\\u0007): only printable text goes into the test report", Use::report},
         Refusal{"description as a number", "[sample]\ndescription = 1\n",
-                "info.toml:2: [sample] description must be a text in quotes, not a number", Use::report},
+                "info.toml:2:15: error: [sample] description must be a text in quotes, not a number", Use::report},
         Refusal{"date of a test not a date", "[test.1]\ndate = \"3.11.2026\"\n",
-                "info.toml:2: [test.1] date must be a date yyyy-mm-dd", Use::report},
+                "info.toml:2:8: error: [test.1] date must be a date yyyy-mm-dd", Use::report},
         Refusal{"mode of failure as a number", "[test.1]\nfailure_mode = 58\n",
-                "info.toml:2: TRET_MODE/TRIT_MODE: [test.1] failure_mode must be a text in quotes, not a number", Use::report},
-        Refusal{"sketch not named", "[test.1]\nsketch = \"\"\n", "info.toml:2: [test.1] sketch is empty",
+                "info.toml:2:16: error: TRET_MODE/TRIT_MODE: [test.1] failure_mode must be a text in quotes, not a number", Use::report},
+        Refusal{"sketch not named", "[test.1]\nsketch = \"\"\n", "info.toml:2:10: error: [test.1] sketch is empty",
                 Use::report},
         Refusal{"sketch missing", "[test.1]\n# drawn\nsketch = \"no-such-sketch.png\"\n",
-                "info.toml:3: [test.1] sketch: cannot read no-such-sketch.png: no such file", Use::report},
-        Refusal{"sketch a folder", "[test.1]\nsketch = \".\"\n", "info.toml:2: [test.1] sketch: cannot read .: not a file",
+                "info.toml:3:10: error: [test.1] sketch: cannot read no-such-sketch.png: no such file", Use::report},
+        Refusal{"sketch a folder", "[test.1]\nsketch = \".\"\n", "info.toml:2:10: error: [test.1] sketch: cannot read .: not a file",
                 Use::report}));
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AgsInfoRefusal,
     ::testing::Values(
         Refusal{"no LOCA_ID", edited("id = \"BH07\"\n", ""),
-                "info.toml:8: LOCA_ID: [location] id is required"},
+                "info.toml:8:1: error: LOCA_ID: [location] id is required"},
         Refusal{"no [location] table", edited("[location]\nid = \"BH07\"\n", ""),
-                "info.toml:1: LOCA_ID: [location] id is required (no [location] table)"},
+                "info.toml:1:1: error: LOCA_ID: [location] id is required (no [location] table)"},
         Refusal{"empty LOCA_ID", edited("id = \"BH07\"", "id = \"\""),
-                "info.toml:9: LOCA_ID: [location] id is empty"},
+                "info.toml:9:6: error: LOCA_ID: [location] id is empty"},
         Refusal{"no PROJ_ID", edited("id = \"P-2026-117\"\n", ""),
-                "info.toml:2: PROJ_ID: [project] id is required"},
+                "info.toml:2:1: error: PROJ_ID: [project] id is required"},
         Refusal{"no SAMP_TOP", edited("top = 6.5\n", ""),
-                "info.toml:10: SAMP_TOP: [sample] top is required"},
+                "info.toml:10:1: error: SAMP_TOP: [sample] top is required"},
         Refusal{"depth as text", edited("top = 6.5", "top = \"6.5\""),
-                "info.toml:12: SAMP_TOP: [sample] top must be a number in m"},
+                "info.toml:12:7: error: SAMP_TOP: [sample] top must be a number in m"},
         Refusal{"negative depth", edited("top = 6.5", "top = -1"),
-                "info.toml:12: SAMP_TOP: [sample] top must be a depth from 0 to 10000 m"},
+                "info.toml:12:7: error: SAMP_TOP: [sample] top must be a depth from 0 to 10000 m"},
         Refusal{"bad date", edited("2026-12-11", "11.12.2026"),
-                "info.toml:7: TRAN_DATE: [transfer] date must be a date yyyy-mm-dd"},
+                "info.toml:7:8: error: TRAN_DATE: [transfer] date must be a date yyyy-mm-dd"},
         Refusal{"date without digits", edited("2026-12-11", "2026----01"),
-                "info.toml:7: TRAN_DATE: [transfer] date must be a date yyyy-mm-dd"},
+                "info.toml:7:8: error: TRAN_DATE: [transfer] date must be a date yyyy-mm-dd"},
         Refusal{"month 13", edited("2026-12-11", "2026-13-11"),
-                "info.toml:7: TRAN_DATE: [transfer] date must be a date yyyy-mm-dd"},
+                "info.toml:7:8: error: TRAN_DATE: [transfer] date must be a date yyyy-mm-dd"},
         Refusal{"unknown key", edited("name = ", "title = "),
-                "info.toml:4: unknown key [project] title"},
+                "info.toml:4:1: error: unknown key [project] title"},
         Refusal{"unknown table", std::string(kComplete) + "[borehole]\nid = 1\n",
-                "info.toml:22: unknown key borehole"},
+                "info.toml:22:2: error: unknown key borehole"},
         Refusal{"unknown test key", edited("description", "colour"),
-                "info.toml:20: unknown key [test.2] colour"},
+                "info.toml:20:1: error: unknown key [test.2] colour"},
         Refusal{"test not numbered", edited("[test.2]", "[test.two]"),
-                "info.toml:14: [test.two]: a test number from 1 is expected"},
+                "info.toml:14:7: error: [test.two]: a test number from 1 is expected"},
         Refusal{"table header without a name", edited("[sample]", "[(sample]"),
-                "info.toml:10: not an INFO file: a table header needs a name"},
+                "info.toml:10: error: not an INFO file: a table header needs a name"},
         Refusal{"non-ASCII after a number", edited("top = 6.5", "top = 6.5\xc2\xa1"),
-                "info.toml:12: not an INFO file: top: only a # comment may follow the value"},
+                "info.toml:12: error: not an INFO file: top: only a # comment may follow the value"},
         Refusal{"nested array", edited("specimen_ref = \"B\"", "specimen_ref = [[ }"),
-                "info.toml:18: not an INFO file: specimen_ref must be a string, a number or a date"},
+                "info.toml:18: error: not an INFO file: specimen_ref must be a string, a number or a date"},
         Refusal{"multi-line string", edited("description = \"", "description = \"\"\""),
-                "info.toml:20: not an INFO file: description must be on one line"},
+                "info.toml:20: error: not an INFO file: description must be on one line"},
         Refusal{"malformed", edited("id = \"BH07\"", "id = \"BH07"),
-                "info.toml:9: not an INFO file: id needs its closing quote"},
+                "info.toml:9: error: not an INFO file: id needs its closing quote"},
         Refusal{"carriage return inside a line", edited("id = \"BH07\"", "id = \"BH\r07\""),
-                "info.toml:9: not an INFO file: a carriage return inside a line"},
+                "info.toml:9: error: not an INFO file: a carriage return inside a line"},
         Refusal{"NUL byte in a value", edited("id = \"BH07\"", std::string("id = \"BH\0" "07\"", 11)),
-                "info.toml:9: not an INFO file: a control character (byte 0x00)"},
+                "info.toml:9: error: not an INFO file: a control character (byte 0x00)"},
         Refusal{"BEL byte in a comment", edited("[location]", "# \a\n[location]"),
-                "info.toml:8: not an INFO file: a control character (byte 0x07)"},
+                "info.toml:8: error: not an INFO file: a control character (byte 0x07)"},
         Refusal{"escaped NUL in a value", edited("id = \"BH07\"", "id = \"BH\\u000007\""),
-                "info.toml:9: LOCA_ID: [location] id holds a control character (a NUL, a line feed, a tab, an escape such as "
+                "info.toml:9:6: error: LOCA_ID: [location] id holds a control character (a NUL, a line feed, a tab, an escape such as "
                 "\\u0007): only printable text goes into the AGS4 file"},
         Refusal{"escaped C1 control in a value", edited("id = \"BH07\"", "id = \"BH\\u008507\""),
-                "info.toml:9: LOCA_ID: [location] id holds a control character (a NUL, a line feed, a tab, an escape such as "
+                "info.toml:9:6: error: LOCA_ID: [location] id holds a control character (a NUL, a line feed, a tab, an escape such as "
                 "\\u0007): only printable text goes into the AGS4 file"},
         Refusal{"unknown escape", edited("id = \"BH07\"", "id = \"BH\\q07\""),
-                "info.toml:9: not an INFO file: id holds an unknown escape \\q"},
+                "info.toml:9: error: not an INFO file: id holds an unknown escape \\q"},
         Refusal{"date and time", edited("\"2026-12-11\"", "2026-12-11T10:00"),
-                "info.toml:7: not an INFO file: date: only a # comment may follow the value"},
+                "info.toml:7: error: not an INFO file: date: only a # comment may follow the value"},
         Refusal{"day out of range", edited("\"2026-12-11\"", "2026-12-1= 8"),
-                "info.toml:7: not an INFO file: date must be a string, a number or a date"},
+                "info.toml:7: error: not an INFO file: date must be a string, a number or a date"},
         Refusal{"line without a value", std::string(kComplete) + "just words\n",
-                "info.toml:22: not an INFO file: a line is a [table] header, key = value or a # comment"},
+                "info.toml:22: error: not an INFO file: a line is a [table] header, key = value or a # comment"},
         Refusal{"duplicate key", edited("id = \"BH07\"", "id = \"BH07\"\nid = \"BH08\""),
-                "info.toml:10: not a TOML file: Error while parsing key-value pair: cannot redefine existing string 'id'"}));
+                "info.toml:10:6: error: not a TOML file: Error while parsing key-value pair: cannot redefine existing string 'id'"}));
 
 }  // namespace
 }  // namespace velmor::ags

@@ -238,8 +238,8 @@ TEST(AgsWriter, RecordOfTheSheetUnderItsHeadings) {
   try {
     write_ags(i, e, "2026-12-12");
     ADD_FAILURE() << "two preparations under specimen 1";
-  } catch (const ExportError& x) {
-    EXPECT_STREQ(x.what(),
+  } catch (const InputError& x) {
+    EXPECT_EQ(x.diagnostic().text,
                  "test 2: specimen 1 of sample U12 at BH07 would have two specimen preparations; give the test its "
                  "own specimen_ref in [test.2]");
   }
@@ -254,24 +254,24 @@ TEST(AgsWriter, RefusesWhatCannotBeWrittenConsistently) {
       {
         try {
           write_ags(i, e, "2026-12-12");
-        } catch (const ExportError& x) {
-          EXPECT_STREQ(x.what(),
+        } catch (const InputError& x) {
+          EXPECT_EQ(x.diagnostic().text,
                        "test 2: specimen 1 of sample U12 at BH07 would have data sets 1 and 2; give the test its "
                        "own specimen_ref in [test.2]");
           throw;
         }
       },
-      ExportError);
+      InputError);
   Info j = info();
   j.tests[7].description = "x";
-  EXPECT_THROW(write_ags(j, e, "2026-12-12"), ExportError);  // the run has no test 7
+  EXPECT_THROW(write_ags(j, e, "2026-12-12"), InputError);  // the run has no test 7
   Info k = info();
   k.tests[2].type = "CIDC";
   k.tests[2].specimen_ref = "1";
   Export same;
   same.tests = {effective(1, 1), effective(2, 1)};
-  EXPECT_THROW(write_ags(k, same, "2026-12-12"), ExportError);  // CIUC and CIDC under one specimen
-  EXPECT_THROW(write_ags(info(), Export{}, "2026-12-12"), ExportError);
+  EXPECT_THROW(write_ags(k, same, "2026-12-12"), InputError);  // CIUC and CIDC under one specimen
+  EXPECT_THROW(write_ags(info(), Export{}, "2026-12-12"), InputError);
 }
 
 // One specimen row has one type: a data set of CU and CD tests under the

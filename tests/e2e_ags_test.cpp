@@ -207,7 +207,7 @@ TEST(E2eAgs, DataSetOfTwoKindsGetsAKeyPerKind) {
   spit(s / "one-key.toml", head + "specimen_ref = \"A\"\n[test.1]\nspecimen_ref = \"A\"\n");
   const Outcome refused = s.run("", "'" + fixture_path("short-form") + "' k.out --ags k.ags --info one-key.toml");
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "velmor3: error: AGS4 file k.ags not written: test 2: specimen A of sample U1 at BH1 would "
+  EXPECT_EQ(refused.err, "k.ags: error: not written: test 2: specimen A of sample U1 at BH1 would "
                          "have types CIUC and CD; give the test its own specimen_ref in [test.2]\n");
   EXPECT_TRUE(std::filesystem::exists(s / "k.out"));
   EXPECT_FALSE(std::filesystem::exists(s / "k.ags"));
@@ -220,7 +220,7 @@ TEST(E2eAgs, InfoWithoutLocationIdIsRefusedBeforeTheRun) {
   const Outcome o = s.run("", "'" + fixture_path("short-form") + "' r.out --ags r.ags --ags-info info.toml");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
-            "velmor3: INFO file refused, no AGS4 file written: info.toml:5: LOCA_ID: [location] id is required\n");
+            "info.toml:5:1: error: LOCA_ID: [location] id is required\n");
   EXPECT_FALSE(std::filesystem::exists(s / "r.ags"));
   EXPECT_FALSE(std::filesystem::exists(s / "r.out"));
 }
@@ -247,7 +247,7 @@ TEST(E2eAgs, RunEndingWithAnErrorWritesNone) {
   const Outcome o =
       s.run("", "'" + source_path("tests/fixtures/faulty.dat") + "' r.out --ags r.ags --ags-info info.toml");
   EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("velmor3: error: AGS4 file r.ags not written: the run ended before every test was reduced\n"),
+  EXPECT_NE(o.err.find("r.ags: error: not written: the run ended before every test was reduced\n"),
             std::string::npos)
       << o.err;
   EXPECT_FALSE(std::filesystem::exists(s / "r.ags"));
@@ -262,7 +262,7 @@ TEST(E2eAgs, RefusedStepIsAnErrorOfThatStepAlone) {
   std::filesystem::copy_file(source_path("tests/fixtures/short-form.info.toml"), s / "info.toml");
   const Outcome o = s.run("", "'" + fixture_path("full-form") + "' r.out --json r.json --ags r.ags --ags-info info.toml");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "velmor3: error: AGS4 file r.ags not written: [test.6] of the INFO file: the run has no test 6\n");
+  EXPECT_EQ(o.err, "r.ags: error: not written: [test.6] of the INFO file: the run has no test 6\n");
   EXPECT_TRUE(std::filesystem::exists(s / "r.json"));
   EXPECT_FALSE(std::filesystem::exists(s / "r.ags"));
 }
@@ -286,14 +286,14 @@ TEST(E2eAgs, AgsNeedsTheInfoFileButNotTheOtherWayRound) {
   // With --ags the same file is refused for the keys it lacks, before anything is written.
   const Outcome ags = s.run("", "'" + fixture_path("short-form") + "' a.out --ags a.ags --info sheet.toml");
   EXPECT_EQ(ags.status, 1);
-  EXPECT_EQ(ags.err, "velmor3: INFO file refused, no AGS4 file written: sheet.toml:1: PROJ_ID: [project] id is required "
+  EXPECT_EQ(ags.err, "sheet.toml:1:1: error: PROJ_ID: [project] id is required "
                      "(no [project] table)\n");
   EXPECT_FALSE(std::filesystem::exists(s / "a.out"));
   // Refused for the report alone: nothing is written.
   spit(s / "bad.toml", "[report]\nissued = \"soon\"\n");
   const Outcome bad = s.run("", "'" + fixture_path("short-form") + "' b.out --html b.html --info bad.toml");
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "velmor3: INFO file refused, nothing written: bad.toml:2: [report] issued must be a date "
+  EXPECT_EQ(bad.err, "bad.toml:2:10: error: [report] issued must be a date "
                      "yyyy-mm-dd\n");
   EXPECT_FALSE(std::filesystem::exists(s / "b.out"));
 }
@@ -318,7 +318,7 @@ TEST(E2eAgs, SketchOfTheSheetOnThePageAndAFileThatIsNoImageRefused) {
   spit(s / "sheet" / "info.toml", "[test.1]\nsketch = \"notes.txt\"\n");
   const Outcome refused = s.run("", "'" + fixture_path("short-form") + "' q.out --html q.html --info sheet/info.toml");
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "velmor3: INFO file refused, nothing written: sheet/info.toml:2: [test.1] sketch: notes.txt "
+  EXPECT_EQ(refused.err, "sheet/info.toml:2:10: error: [test.1] sketch: notes.txt "
                          "is not a PNG, JPEG or SVG image\n");
   EXPECT_FALSE(std::filesystem::exists(s / "q.out"));
   EXPECT_FALSE(std::filesystem::exists(s / "q.html"));

@@ -83,7 +83,7 @@ TEST(E2eArchive, ReportsAreTheSingleRunsWhateverTheNumberOfJobs) {
   EXPECT_NE(o1.err.find("velmor3 batch: 3 files run clean, 2 failed; 14 tests evaluated;"),
             std::string::npos)
       << o1.err;
-  EXPECT_NE(o1.err.find("  failed: B-7.dat: error (21): input conversion error, unit 5, file "
+  EXPECT_NE(o1.err.find("  failed: B-7.dat:6:9: error (21): input conversion error, unit 5, file "
                         "B-7.dat; line 6, columns 9-16: \"    1.2x\" (PRCNEW, short-form specimen "
                         "record, field 2)\n"),
             std::string::npos)
@@ -101,12 +101,12 @@ TEST(E2eArchive, IndexHasEveryTestAtFailureAndARowPerFailedFile) {
   // In the order of the files: short (6 tests), B-7 (error before its first
   // test), full (3), cut (2 tests, then the error), calcell (3).
   EXPECT_EQ(rows[7],
-            "B-7.dat,,,,,,,,,,,,,,\"error (21): input conversion error, unit 5, file B-7.dat; line 6, "
+            "B-7.dat,,,,,,,,,,,,,,\"B-7.dat:6:9: error (21): input conversion error, unit 5, file B-7.dat; line 6, "
             "columns 9-16: \"\"    1.2x\"\" (PRCNEW, short-form specimen record, field 2)\"");
   EXPECT_EQ(rows[11].rfind("cut.dat,1,", 0), 0u);
   EXPECT_EQ(rows[12].rfind("cut.dat,2,", 0), 0u);
   EXPECT_EQ(rows[13],
-            "cut.dat,,,,,,,,,,,,,,\"error (20): end-of-file during read, unit 5, file cut.dat; the file "
+            "cut.dat,,,,,,,,,,,,,,\"cut.dat:50: error (20): end-of-file during read, unit 5, file cut.dat; the file "
             "ends after line 50\"");
   EXPECT_EQ(rows[16].rfind("calcell.dat,3,", 0), 0u);
 
@@ -226,7 +226,7 @@ TEST(E2eArchive, AgsFilePerDataFile) {
   const auto before = snapshot(s.dir());
   const Outcome refused = s.run("", "batch --out res3 --ags --ags-info bad.toml short.dat");
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("INFO file refused, no AGS4 file written: bad.toml:"), std::string::npos)
+  EXPECT_NE(refused.err.find("bad.toml:1:1: error: TRAN_RECV: [transfer] recipient is required"), std::string::npos)
       << refused.err;
   EXPECT_EQ(snapshot(s.dir()), before);
 }

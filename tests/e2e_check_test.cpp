@@ -19,16 +19,16 @@ TEST(E2eCheck, ListsEveryProblemWithLineColumnsFieldAndRecord) {
             "faulty.dat:1: warning: KPRINT (data-set header, field 8) is 7.5: expected 7 or 9 (kPa "
             "table), 8 (none) or another whole number (full tables)\n"
             "faulty.dat: note: the problems below may follow from this first one\n"
-            "faulty.dat:6:9-16: PRCNEW (short-form specimen record, field 2): \"    1.2x\" is not a "
+            "faulty.dat:6:9: error: PRCNEW (short-form specimen record, field 2), columns 9-16: \"    1.2x\" is not a "
             "number\n"
-            "faulty.dat:6: read as test 1, short-form specimen record\n"
+            "faulty.dat:6: note: read as test 1, short-form specimen record\n"
             "faulty.dat:7: warning: KOPT (short-form specimen record, field 18) is 5: expected 0, 1, "
             "2 or 3\n"
             "faulty.dat:7: warning: RNREAD (short-form specimen record, field 17) is 3.5: only 3 "
             "readings are read\n"
             "faulty.dat:8: warning: PARA3 (short-form reading) marks the first reading of the test "
             "past the shear plane: it is reduced as a reading before the plane\n"
-            "faulty.dat:9:25-32: PP (short-form reading, field 7): \"    1O.8\" is not a number\n"
+            "faulty.dat:9:25: error: PP (short-form reading, field 7), columns 25-32: \"    1O.8\" is not a number\n"
             "faulty.dat:9: warning: KBUR (short-form reading, field 6) is 4: expected 0, 1 or 2\n"
             "faulty.dat:11: warning: 1 line after the last complete test is read as the title of "
             "one more test\n"
@@ -85,9 +85,9 @@ TEST(E2eCheck, FileOutOfStepListsTheFirstProblemsAndCountsTheRest) {
             "blank.dat:1: warning: blank line before the data-set header: it is read as a header of "
             "zeros");
   EXPECT_EQ(lines[1], "blank.dat: note: the problems below may follow from this first one");
-  EXPECT_EQ(lines[3], "blank.dat:5: read as test 1, short-form specimen record");
+  EXPECT_EQ(lines[3], "blank.dat:5: note: read as test 1, short-form specimen record");
   EXPECT_EQ(lines[4],
-            "blank.dat:5: the line holds text where numbers belong: a line may be missing above it (or one too "
+            "blank.dat:5: note: the line holds text where numbers belong: a line may be missing above it (or one too "
             "many)");
   EXPECT_EQ(lines.back().rfind("blank.dat: 3 data sets, 16 tests;", 0), 0u) << lines.back();
 
@@ -95,7 +95,7 @@ TEST(E2eCheck, FileOutOfStepListsTheFirstProblemsAndCountsTheRest) {
   EXPECT_EQ(capped.status, 1);
   std::string expected;
   for (std::size_t k = 0; k < 23; ++k) expected += lines[k] + "\n";
-  expected += "blank.dat: ... and " + std::to_string(problems - 20) +
+  expected += "blank.dat: note: ... and " + std::to_string(problems - 20) +
               " more problems; --all lists them\n" + lines.back() + "\n";
   EXPECT_EQ(capped.out, expected);
 }
@@ -112,16 +112,16 @@ TEST(E2eCheck, FileOutOfStepSaysWhatTheLineWasReadAs) {
                            "many), or RNREAD on line 12 may not be the number of reading lines";
   const Case cases[] = {
       {"missing-reading", "15d",
-       {"d.dat:22:1-4: APSIG3 (full-form reading, field 1): \"FULL\" is not a number",
-        "d.dat:22: read as test 1, reading 10 of the 10 declared by RNREAD on line 12", "d.dat:22: " + text,
+       {"d.dat:22:1: error: APSIG3 (full-form reading, field 1), columns 1-4: \"FULL\" is not a number",
+        "d.dat:22: note: read as test 1, reading 10 of the 10 declared by RNREAD on line 12", "d.dat:22: note: " + text,
         "d.dat: note: the problems below may follow from this first one"}},
       {"extra-reading", "15p",
-       {"d.dat:26:1-8: WCOATA (full-form specimen record 1, field 1): \"TEST 2 O\" is not a number",
-        "d.dat:26: read as test 2, full-form specimen record 1", "d.dat:26: " + text}},
+       {"d.dat:26:1: error: WCOATA (full-form specimen record 1, field 1), columns 1-8: \"TEST 2 O\" is not a number",
+        "d.dat:26: note: read as test 2, full-form specimen record 1", "d.dat:26: note: " + text}},
       // Numbers where numbers belong, in the wrong record: no hint about text.
       {"missing-title", "4d",
-       {"d.dat:12:1-8: KGRAIN (full-form specimen record 3, field 10): \" 30.  2.\" is not a number",
-        "d.dat:12: read as test 1, full-form specimen record 3",
+       {"d.dat:12:1: error: KGRAIN (full-form specimen record 3, field 10), columns 1-8: \" 30.  2.\" is not a number",
+        "d.dat:12: note: read as test 1, full-form specimen record 3",
         "d.dat: note: the problems below may follow from this first one"}},
   };
   for (const Case& c : cases) {
@@ -148,10 +148,10 @@ TEST(E2eCheck, RunOutOfStepAddsTheChecksContextAfterItsMessage) {
   const Outcome o = s.run("", "d.dat d.out");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
-            "velmor3: error (21): input conversion error, unit 5, file d.dat\n"
+            "d.dat:22:1: error (21): input conversion error, unit 5, file d.dat\n"
             "  line 22, columns 1-4: \"FULL\" (APSIG3, full-form reading, field 1)\n"
-            "d.dat:22: read as test 1, reading 10 of the 10 declared by RNREAD on line 12\n"
-            "d.dat:22: the line holds text where numbers belong: a line may be missing above it (or one too many), "
+            "d.dat:22: note: read as test 1, reading 10 of the 10 declared by RNREAD on line 12\n"
+            "d.dat:22: note: the line holds text where numbers belong: a line may be missing above it (or one too many), "
             "or RNREAD on line 12 may not be the number of reading lines\n");
 }
 
@@ -163,7 +163,7 @@ TEST(E2eCheck, EndOfFileInsideARecordIsAnError) {
   const Outcome o = s.run("", "check cut.dat");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out,
-            "cut.dat: end-of-file during read, unit 5, file cut.dat (the file ends after line 5)\n"
+            "cut.dat:5: error (20): end-of-file during read, unit 5, file cut.dat (the file ends after line 5)\n"
             "cut.dat: 1 data set, 0 tests; readings: short form 0, full form 0, special apparatus "
             "0; 1 error, 0 warnings\n");
 }

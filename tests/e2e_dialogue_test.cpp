@@ -101,7 +101,7 @@ TEST(E2eRun, EndOfFileInsideASpecimenRecordEndsTheRun) {
   const Outcome o = s.run("h.dat\nh.out\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
-            "velmor3: error (20): end-of-file during read, unit 5, file h.dat\n"
+            "h.dat:5: error (20): end-of-file during read, unit 5, file h.dat\n"
             "  the file ends after line 5\n");
   EXPECT_EQ(slurp(s / "h.out"), report_before_specimen());
 }
@@ -112,7 +112,7 @@ TEST(E2eRun, BadCharacterInANumericFieldEndsTheRun) {
   const Outcome o = s.run("h.dat\nh.out\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
-            "velmor3: error (21): input conversion error, unit 5, file h.dat\n"
+            "h.dat:5:9: error (21): input conversion error, unit 5, file h.dat\n"
             "  line 5, columns 9-16: \"    1.2x\" (PRCNEW, short-form specimen record, field 2)\n");
   EXPECT_EQ(slurp(s / "h.out"), report_before_specimen());
 }
@@ -127,7 +127,7 @@ TEST(E2eRun, HugeReadingCountMeetsTheEndOfTheFileQuickly) {
   const Outcome o = s.run("h.dat\nh.out\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
-            "velmor3: error (20): end-of-file during read, unit 5, file h.dat\n"
+            "h.dat:7: error (20): end-of-file during read, unit 5, file h.dat\n"
             "  the file ends after line 7\n");
 }
 
@@ -198,7 +198,7 @@ TEST(E2eFiles, NulBytesAndVeryLongLines) {
   const Outcome o = s.run("", "big.dat big.out");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
-            "velmor3: error (21): input conversion error, unit 5, file big.dat\n"
+            "big.dat:5:9: error (21): input conversion error, unit 5, file big.dat\n"
             "  line 5, columns 9-16: \"  \\x00  0.\" (PRCNEW, short-form specimen record, field 2)\n");
   const std::string report = slurp(s / "big.out");
   EXPECT_NE(report.find(std::string(80, 'X') + "\r\nT2"), std::string::npos);
@@ -218,12 +218,12 @@ TEST(E2eRun, BlankLineBeforeTheHeaderIsAHeaderOfZeros) {
   const Outcome o = s.run("", "b.dat b.out");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
-            "velmor3: error (21): input conversion error, unit 5, file b.dat\n"
+            "b.dat:5:1: error (21): input conversion error, unit 5, file b.dat\n"
             "  line 5, columns 1-8: \"CELL PRE\" (CELLPR, short-form specimen record, field 1)\n"
             // The check's word on where the file went out of step, after the
             // message, which stays as it was.
-            "b.dat:5: read as test 1, short-form specimen record\n"
-            "b.dat:5: the line holds text where numbers belong: a line may be missing above it (or one too many)\n");
+            "b.dat:5: note: read as test 1, short-form specimen record\n"
+            "b.dat:5: note: the line holds text where numbers belong: a line may be missing above it (or one too many)\n");
   const std::string report = slurp(s / "b.out");
   EXPECT_NE(report.find("AREA= 0.000 CM2  PARREG= 0.\r\n"), std::string::npos);
   EXPECT_NE(report.find("\r\n      7.      0.    0.15"), std::string::npos);  // header echoed as a title
@@ -238,7 +238,7 @@ TEST(E2eRun, BadReadingFieldNamesTheReadingRecord) {
   const Outcome o = s.run("", "s.dat s.out");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
-            "velmor3: error (21): input conversion error, unit 5, file s.dat\n"
+            "s.dat:14:11: error (21): input conversion error, unit 5, file s.dat\n"
             "  line 14, columns 11-15: \"  1x.\" (THOUR, special reading, field 3)\n");
 }
 

@@ -116,7 +116,7 @@ TEST(E2eEnvelope, CsvPointsGiveTheFitsAndTheJsonFile) {
   const std::string before = slurp(s / "fits.json");
   const Outcome again = s.run("", "envelope a.csv b.csv --json fits.json");
   EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.err, "velmor3 envelope: fits.json: cannot overwrite existing file (name a new one)\n");
+  EXPECT_EQ(again.err, "fits.json: error: cannot overwrite existing file (name a new one)\n");
   EXPECT_EQ(slurp(s / "fits.json"), before);
 
   // An input named as the document, by its name or through a link, is a slip
@@ -129,7 +129,7 @@ TEST(E2eEnvelope, CsvPointsGiveTheFitsAndTheJsonFile) {
     const Outcome slip = s.run("", std::string("envelope a.csv b.csv --json ") + out);
     EXPECT_EQ(slip.status, 2) << out;
     EXPECT_EQ(slip.out, "") << out;
-    EXPECT_EQ(slip.err, std::string("velmor3 envelope: ") + out + ": is " + in +
+    EXPECT_EQ(slip.err, std::string(out) + ": error: is " + in +
                             ", one of the files read; the fits are not written over it\n");
     EXPECT_EQ(slurp(s / "a.csv"), a);
     EXPECT_EQ(slurp(s / "b.csv"), b);
@@ -195,7 +195,7 @@ TEST(E2eEnvelope, JsonDocumentsOfEarlierRuns) {
   spit(s / "bare.json", R"({"interpretation": {"tests": [{"failure": {"ratio": {}}}]}})");
   const Outcome bare = s.run("", "envelope bare.json");
   EXPECT_EQ(bare.status, 1);
-  EXPECT_EQ(bare.err, "velmor3 envelope: bare.json: interpretation.tests[0].series: missing\n");
+  EXPECT_EQ(bare.err, "bare.json: error: interpretation.tests[0].series: missing\n");
 }
 
 struct BadInput {
@@ -214,27 +214,27 @@ TEST_P(E2eEnvelopeErrors, NameFileLineAndColumn) {
   const Outcome o = s.run("", "envelope in.csv");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, std::string("velmor3 envelope: ") + GetParam().err + "\n");
+  EXPECT_EQ(o.err, std::string(GetParam().err) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, E2eEnvelopeErrors,
     ::testing::Values(
         BadInput{"missing_column", "sigma3_kpa,sigma1\n1,2\n",
-                 "in.csv, line 1: no column sigma1_kpa (or sigma1_eff_kpa)"},
+                 "in.csv:1: error: no column sigma1_kpa (or sigma1_eff_kpa)"},
         BadInput{"not_a_number", "sigma3_kpa,sigma1_kpa\n70,262\n146,48 7\n",
-                 "in.csv, line 3, column 2: sigma1_kpa: \"48 7\" is not a number"},
+                 "in.csv:3:5: error: column 2 sigma1_kpa: \"48 7\" is not a number"},
         // A former name is named as the file has it.
         BadInput{"empty_value", "a,sigma3_eff_kpa,sigma1_eff_kpa\n1,,262\n",
-                 "in.csv, line 2, column 2: sigma3_eff_kpa: \"\" is not a number"},
+                 "in.csv:2:3: error: column 2 sigma3_eff_kpa: \"\" is not a number"},
         BadInput{"short_row", "sigma3_kpa,x,sigma1_kpa\n70,1,262\n146\n",
-                 "in.csv, line 3, column 3: sigma1_kpa: no value"},
-        BadInput{"open_quote", "sigma3_kpa,sigma1_kpa\n70,\"262\n", "in.csv, line 2, column 2: a quoted cell is not closed"},
+                 "in.csv:3: error: column 3 sigma1_kpa: no value"},
+        BadInput{"open_quote", "sigma3_kpa,sigma1_kpa\n70,\"262\n", "in.csv:2:4: error: column 2: a quoted cell is not closed"},
         BadInput{"one_point", "sigma3_kpa,sigma1_kpa\n70,262\n",
-                 "in.csv: fewer than two failure points (1): a fit needs two or more; give more files or another --criterion"},
+                 "velmor3: error: envelope: in.csv: fewer than two failure points (1): a fit needs two or more; give more files or another --criterion"},
         BadInput{"bad_json", "{\"interpretation\": {\n  \"tests\": [,]}}",
-                 "in.csv, line 2, column 13: not a JSON document"},
-        BadInput{"json_number_out_of_range", "{\"x\": 8E888}", "in.csv: not a JSON document (a number out of range)"}),
+                 "in.csv:2:13: error: not a JSON document"},
+        BadInput{"json_number_out_of_range", "{\"x\": 8E888}", "in.csv: error: not a JSON document (a number out of range)"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(E2eEnvelope, FilesThatCannotBeRead) {
@@ -242,10 +242,10 @@ TEST(E2eEnvelope, FilesThatCannotBeRead) {
   std::filesystem::create_directory(s / "folder");
   const Outcome missing = s.run("", "envelope nope.csv");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "velmor3 envelope: nope.csv: cannot read file: No such file or directory\n");
+  EXPECT_EQ(missing.err, "nope.csv: error: cannot read file: No such file or directory\n");
   const Outcome folder = s.run("", "envelope folder");
   EXPECT_EQ(folder.status, 1);
-  EXPECT_EQ(folder.err, "velmor3 envelope: folder: is a folder, not a file\n");
+  EXPECT_EQ(folder.err, "folder: error: is a folder, not a file\n");
 }
 
 TEST(E2eEnvelope, UnknownCriterionIsAUsageError) {

@@ -163,7 +163,8 @@ TEST(E2eOutputs, DataErrorWithOverwriteStillReplacesTheReportWithTheReportSoFar)
   spit(s / "cut.dat", data);
   const Outcome o = s.run("", "cut.dat old.out --overwrite");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err.rfind("velmor3: error (20): end-of-file during read, unit 5, file cut.dat\n", 0), 0u);
+  EXPECT_EQ(o.err.rfind("cut.dat:", 0), 0u) << o.err;
+  EXPECT_NE(o.err.find(": error (20): end-of-file during read, unit 5, file cut.dat\n"), std::string::npos) << o.err;
   EXPECT_EQ(slurp(s / "old.out").rfind(" *** old.out", 0), 0u);
 }
 
@@ -190,7 +191,7 @@ TEST(OutputWrite, FileThatAppearedAfterTheCheckIsKept) {
   const auto refusal = output::write(plan, false);
   ASSERT_TRUE(refusal.has_value());
   EXPECT_EQ(refusal->status, 1);
-  EXPECT_EQ(refusal->message,
+  EXPECT_EQ(velmor::render(refusal->diagnostic),
             "velmor3: error (11): cannot overwrite existing file, unit 6, file " + (s / "late.out").string() + "\n");
   std::map<std::string, std::string> expected{{"late.out", "SOMEONE ELSE\n"}};
   EXPECT_EQ(snapshot(s.dir()), expected);
@@ -212,7 +213,7 @@ TEST(OutputWrite, WriterThatFailsMidwayReplacesNothing) {
                           }});
     const auto refusal = output::write(plan, true);
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(refusal->message, throws ? "velmor3: error: writing " + (s / "old.csv").string() + ": std::bad_alloc\n"
+    EXPECT_EQ(velmor::render(refusal->diagnostic), throws ? "velmor3: error: writing " + (s / "old.csv").string() + ": std::bad_alloc\n"
                                        : "velmor3: error (30): error writing file, CSV file " +
                                              (s / "old.csv").string() + "\n");
     std::map<std::string, std::string> expected{{"old.csv", "OLD\n"}};
@@ -234,7 +235,7 @@ TEST(OutputCheck, SetOfSeveralRunsRefusesAnOutputThatIsAnyOfItsDataFiles) {
   const auto refusal = output::check(plan, data, true);
   ASSERT_TRUE(refusal.has_value());
   EXPECT_EQ(refusal->status, 2);
-  EXPECT_EQ(refusal->message,
+  EXPECT_EQ(velmor::render(refusal->diagnostic),
             "velmor3: error (15): output would replace the data file, unit 6, file " + (s / "b.dat").string() + "\n");
   plan.files.pop_back();
   EXPECT_FALSE(output::check(plan, data, true).has_value());

@@ -76,7 +76,9 @@ TEST_P(E2eCutFile, EndsWithTheEndOfFileMessageAndKeepsTheReport) {
   spit(s / (name + ".dat"), full.substr(0, end));
   const Outcome o = s.run("", name + ".dat " + name + ".out");
   EXPECT_EQ(o.status, 1) << c.what;
-  EXPECT_EQ(o.err, "velmor3: error (20): end-of-file during read, unit 5, file " + name +
+  // Placed at the last line read (none: the file as a whole).
+  const std::string place = name + ".dat" + (c.lines > 0 ? ":" + std::to_string(c.lines) : std::string());
+  EXPECT_EQ(o.err, place + ": error (20): end-of-file during read, unit 5, file " + name +
                        ".dat\n  the file ends after line " + std::to_string(c.lines) + "\n")
       << c.what;
   const std::string report = slurp(s / (name + ".out"));

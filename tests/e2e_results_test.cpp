@@ -271,7 +271,7 @@ TEST(E2eResultsError, RunEndingErrorKeepsTheTestsBeforeIt) {
   const json doc = json::parse(slurp(s / "r.json"));
   EXPECT_FALSE(doc["complete"].get<bool>());
   EXPECT_EQ(doc["tests"].size(), 1u);
-  EXPECT_EQ(doc["error"], "end-of-file during read, unit 5, file cut.dat");
+  EXPECT_EQ(doc["error"], "cut.dat:26: error (20): end-of-file during read, unit 5, file cut.dat");
 }
 
 TEST(E2eResultsError, NotFiniteValuesAreNullAndListed) {

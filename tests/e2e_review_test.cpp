@@ -212,13 +212,13 @@ TEST(E2eReview, RefusalNamesTheSheetsLineAndWritesNothing) {
   };
   const Case cases[] = {
       {"[test.1]\ndate = 2026-11-03\nfailure_reading = 16\n",
-       "velmor3: INFO file refused, nothing written: review.toml:3: [test.1] failure_reading = 16: test 1 has 15 "
+       "review.toml:3: error: [test.1] failure_reading = 16: test 1 has 15 "
        "readings\n"},
       {"[test.2]\nexclude = \"x\"\n\n[test.7]\nexclude = \"cap tilted\"\n",
-       "velmor3: INFO file refused, nothing written: review.toml:4: [test.7]: no test 7 in the run (its tests: 1, 2, "
+       "review.toml:4: error: [test.7]: no test 7 in the run (its tests: 1, 2, "
        "3)\n"},
       {"[test.2]\nfailure_axial_strain_pct = 4\nfailure_reading = 9\n",
-       "velmor3: INFO file refused, nothing written: review.toml:3: [test.2] failure_reading: "
+       "review.toml:3: error: [test.2] failure_reading: "
        "failure_axial_strain_pct is given too (line 2); give one of them\n"},
   };
   for (const Case& c : cases) {

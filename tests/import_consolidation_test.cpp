@@ -19,8 +19,9 @@
 namespace velmor {
 namespace {
 
-std::string note_on_cu2(const std::string& export_path) {
-  return "velmor3 import: note: test 2 (" + export_path +
+// A note of import names the sheet it read.
+std::string note_on_cu2(const std::string& sheet, const std::string& export_path) {
+  return e2e::source_path("examples/logger/" + sheet) + ": note: test 2 (" + export_path +
          "): the data file holds the consolidation as one height change, -0.420 mm (axial strain 0.55 %), from "
          "which its reduction forms an isotropic consolidation: at the start of shear an area of 1121.6 mm2 against "
          "1092.8 mm2 from the measured changes (q 2.6 % lower) and a volumetric strain of consolidation of 1.66 % "
@@ -73,18 +74,18 @@ TEST_P(ImportConsolidation, DataFileStartsShearAtTheHeightEvaluateGives) {
   EXPECT_NEAR(e[1]["specimen"]["consolidated"]["volumetric_strain_pct"].get<double>(), 4.18, 0.005);
 }
 
-std::string saturation_note(int n, const std::string& export_path) {
-  return "velmor3 import: note: test " + std::to_string(n) + " (" + export_path +
+std::string saturation_note(const std::string& sheet, int n, const std::string& export_path) {
+  return e2e::source_path("examples/logger/" + sheet) + ": note: test " + std::to_string(n) + " (" + export_path +
          "): the saturation stage is not in the data file, which has no place for it; velmor3 evaluate reports it\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sheets, ImportConsolidation,
-    testing::Values(Series{"sheet.toml", note_on_cu2(e2e::source_path("examples/logger/cu-2.csv"))},
-                    Series{"series.toml", saturation_note(1, e2e::source_path("examples/logger/cu-1-test.csv")) +
-                                              saturation_note(2, e2e::source_path("examples/logger/cu-2.csv")) +
-                                              saturation_note(3, e2e::source_path("examples/logger/cu-3.txt")) +
-                                              note_on_cu2(e2e::source_path("examples/logger/cu-2.csv"))}),
+    testing::Values(Series{"sheet.toml", note_on_cu2("sheet.toml", e2e::source_path("examples/logger/cu-2.csv"))},
+                    Series{"series.toml", saturation_note("series.toml", 1, e2e::source_path("examples/logger/cu-1-test.csv")) +
+                                              saturation_note("series.toml", 2, e2e::source_path("examples/logger/cu-2.csv")) +
+                                              saturation_note("series.toml", 3, e2e::source_path("examples/logger/cu-3.txt")) +
+                                              note_on_cu2("series.toml", e2e::source_path("examples/logger/cu-2.csv"))}),
     [](const auto& p) { return std::string(p.param.sheet).substr(0, std::string(p.param.sheet).find('.')); });
 
 // ------------------------------------------------------------ compose
@@ -183,7 +184,7 @@ TEST(ImportConsolidationExport, LeavingNoSpecimenIsRefusedWithItsLastLine) {
                          "20,400,300,-90\n");
   const e2e::Outcome o = s.run("", "import s.toml -o d.dat");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "velmor3 import: c.csv:4: the volume change or axial displacement of consolidation leaves no "
+  EXPECT_EQ(o.err, "c.csv:4: error: the volume change or axial displacement of consolidation leaves no "
                    "specimen\n");
   EXPECT_FALSE(std::filesystem::exists(s / "d.dat"));
 }

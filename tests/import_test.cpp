@@ -20,7 +20,6 @@
 namespace velmor {
 namespace {
 
-using import::ImportError;
 
 // ------------------------------------------------------------ entry fields
 
@@ -122,8 +121,8 @@ TEST(ImportSheet, TextKeepsItsLettersAndBadBytesAreRefused) {
   try {
     import::read_sheet("titlee8E112.50\xC3\x89\xC3\x89" "8E\xC3" "888:8", "s.toml");
     ADD_FAILURE() << "accepted";
-  } catch (const ImportError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("s.toml:1: not a test sheet: ", 0), 0u) << e.what();
+  } catch (const InputError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("s.toml:1: error: not a test sheet: ", 0), 0u) << e.what();
   }
 }
 
@@ -146,7 +145,7 @@ TEST_P(ImportSheetSlip, IsRefusedWithItsLine) {
   try {
     import::read_sheet(GetParam().text, "s.toml");
     ADD_FAILURE() << "accepted";
-  } catch (const ImportError& e) {
+  } catch (const InputError& e) {
     EXPECT_EQ(e.what(), GetParam().message);
   }
 }
@@ -154,36 +153,36 @@ TEST_P(ImportSheetSlip, IsRefusedWithItsLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportSheetSlip,
     testing::Values(
-        SheetSlip{with("diameter_mm = 38", "diametre_mm = 38"), "s.toml:5: [[test]] 1: unknown key diametre_mm"},
-        SheetSlip{with("height_mm = 76.0\n", ""), "s.toml:3: [[test]] 1: height_mm is required"},
+        SheetSlip{with("diameter_mm = 38", "diametre_mm = 38"), "s.toml:5:1: error: [[test]] 1: unknown key diametre_mm"},
+        SheetSlip{with("height_mm = 76.0\n", ""), "s.toml:3:1: error: [[test]] 1: height_mm is required"},
         SheetSlip{with("height_mm = 76.0", "height_mm = \"76\""),
-                  "s.toml:6: [[test]] 1: height_mm must be a number, not a text"},
+                  "s.toml:6:13: error: [[test]] 1: height_mm must be a number, not a text"},
         SheetSlip{with("readings = \"t1.csv\"", "readings = 1"),
-                  "s.toml:4: [[test]] 1: readings must be a text in quotes, not a number"},
-        SheetSlip{with("height_mm = 76.0", "height_mm = 0"), "s.toml:6: [[test]] 1: height_mm must be above 0"},
+                  "s.toml:4:12: error: [[test]] 1: readings must be a text in quotes, not a number"},
+        SheetSlip{with("height_mm = 76.0", "height_mm = 0"), "s.toml:6:13: error: [[test]] 1: height_mm must be above 0"},
         SheetSlip{with("back_pressure_kpa = 300", "back_pressure_kpa = -5"),
-                  "s.toml:11: [[test]] 1: back_pressure_kpa must not be negative"},
+                  "s.toml:11:21: error: [[test]] 1: back_pressure_kpa must not be negative"},
         SheetSlip{with("back_pressure_kpa = 300", "back_pressure_kpa = 300\nside_drains = \"spiral\""),
-                  "s.toml:12: [[test]] 1: side_drains is \"spiral\": write \"none\" or \"filter paper\""},
+                  "s.toml:12:15: error: [[test]] 1: side_drains is \"spiral\": write \"none\" or \"filter paper\""},
         SheetSlip{with("back_pressure_kpa = 300", "back_pressure_kpa = 300\nmembrane_thickness_mm = 0.3"),
-                  "s.toml:3: [[test]] 1: membrane_modulus_kpa is required with a membrane thickness above 0"},
+                  "s.toml:3:1: error: [[test]] 1: membrane_modulus_kpa is required with a membrane thickness above 0"},
         SheetSlip{with("back_pressure_kpa = 300", "back_pressure_kpa = 300\ntitle = \"A\\nB\""),
-                  "s.toml:12: [[test]] 1: title holds a control character (a NUL, a line feed, a tab, an escape such as "
+                  "s.toml:12:9: error: [[test]] 1: title holds a control character (a NUL, a line feed, a tab, an escape such as "
                   "\\u0007): only printable text goes into the data file"},
         SheetSlip{with("title = \"CU series\"", "title = \"" + std::string(81, 'X') + "\""),
-                  "s.toml:1: title is 81 bytes long: a title line of the data file holds 80 (a letter such as "
+                  "s.toml:1:9: error: title is 81 bytes long: a title line of the data file holds 80 (a letter such as "
                   "\u00dc takes two)"},
         SheetSlip{with("title = \"CU series\"", "titel = \"CU series\""),
-                  "s.toml:1: unknown key titel (the top level holds title, [channels] and the [[test]] tables)"},
-        SheetSlip{with("[[test]]", "[test]"), "s.toml:3: test must be written as [[test]] tables, one per test"},
-        SheetSlip{"title = \"x\"\n", "s.toml:1: no [[test]] table: each test is one [[test]] table with its readings"},
+                  "s.toml:1:1: error: unknown key titel (the top level holds title, [channels] and the [[test]] tables)"},
+        SheetSlip{with("[[test]]", "[test]"), "s.toml:3:1: error: test must be written as [[test]] tables, one per test"},
+        SheetSlip{"title = \"x\"\n", "s.toml:1:1: error: no [[test]] table: each test is one [[test]] table with its readings"},
         SheetSlip{with("mass_g = 168.1", "mass_g = 168.1 g"),
-                  "s.toml:7: not a test sheet: mass_g: only a # comment may follow the value"},
-        SheetSlip{with("mass_g = 168.1", "mass_g = 168.1\r'"), "s.toml:7: not a test sheet: a carriage return inside a line"},
-        SheetSlip{with("[[test]]", "[[test]"), "s.toml:3: not a test sheet: a table header is a name in double brackets, "
+                  "s.toml:7: error: not a test sheet: mass_g: only a # comment may follow the value"},
+        SheetSlip{with("mass_g = 168.1", "mass_g = 168.1\r'"), "s.toml:7: error: not a test sheet: a carriage return inside a line"},
+        SheetSlip{with("[[test]]", "[[test]"), "s.toml:3: error: not a test sheet: a table header is a name in double brackets, "
                                                "such as [[test]]"},
         SheetSlip{with("mass_g = 168.1", "mass_g = 168.1\nmass_g = 170"),
-                  "s.toml:8: not a TOML file: Error while parsing key-value pair: cannot redefine existing "
+                  "s.toml:8:10: error: not a TOML file: Error while parsing key-value pair: cannot redefine existing "
                   "floating-point 'mass_g'"}));
 
 // ------------------------------------------------------------ the export
@@ -273,7 +272,7 @@ TEST_P(ImportExportSlip, IsRefusedWithFileLineAndColumn) {
   try {
     import::read_export(GetParam().text, "r.csv");
     ADD_FAILURE() << "accepted";
-  } catch (const ImportError& e) {
+  } catch (const InputError& e) {
     EXPECT_EQ(e.what(), GetParam().message);
   }
 }
@@ -284,28 +283,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ImportExportSlip,
     testing::Values(
         ExportSlip{"# x\ntime_min,axial_load_kn,cell_pressure_kpa\n0,0,100\n",
-                   "r.csv:2: no column for the axial displacement (axial_displacement_mm or \"Axial displacement "
+                   "r.csv:2: error: no column for the axial displacement (axial_displacement_mm or \"Axial displacement "
                    "[mm]\")"},
         ExportSlip{"Time [s],Axial displacement [in],Axial load [kN],Cell pressure [kPa]\n",
-                   "r.csv:1: column 2 \"Axial displacement [in]\": unit in is not one of the units of the axial "
+                   "r.csv:1:10: error: column 2 \"Axial displacement [in]\": unit in is not one of the units of the axial "
                    "displacement: axial_displacement_mm or \"Axial displacement [mm]\""},
         ExportSlip{"Time,Axial displacement [mm],Axial load [kN],Cell pressure [kPa]\n",
-                   "r.csv:1: column 1 \"Time\": no unit one of the units of the time: time_min or \"Time "
+                   "r.csv:1:1: error: column 1 \"Time\": no unit one of the units of the time: time_min or \"Time "
                    "[ms|s|min|h]\""},
         ExportSlip{kHead + "0,0,0,100\n1,0.1,0.01x,100\n",
-                   "r.csv:3: column 3 (axial_load_kn): \"0.01x\" is not a number"},
-        ExportSlip{kHead + "0,0,0,100\n1,0.1,,100\n", "r.csv:3: column 3 (axial_load_kn): \"\" is not a number"},
-        ExportSlip{kHead + "0,0,0,100\n1,0.1\n", "r.csv:3: the row has 2 columns, the header 4 or more"},
+                   "r.csv:3:7: error: column 3 (axial_load_kn): \"0.01x\" is not a number"},
+        ExportSlip{kHead + "0,0,0,100\n1,0.1,,100\n", "r.csv:3:7: error: column 3 (axial_load_kn): \"\" is not a number"},
+        ExportSlip{kHead + "0,0,0,100\n1,0.1\n", "r.csv:3: error: the row has 2 columns, the header 4 or more"},
         ExportSlip{kHead + "5,0,0,100\n4,0.1,0.01,100\n",
-                   "r.csv:3: column 1 (time_min): the time goes back from the reading before; the readings must be "
+                   "r.csv:3:1: error: column 1 (time_min): the time goes back from the reading before; the readings must be "
                    "in the order they were taken"},
-        ExportSlip{kHead + "0,0,nan,100\n", "r.csv:2: column 3 (axial_load_kn): \"nan\" is not a number"},
-        ExportSlip{kHead, "r.csv: no readings below the header row"},
-        ExportSlip{"a,b\n1,2\n", "r.csv: no header row naming the channels (time, axial displacement, axial load, "
+        ExportSlip{kHead + "0,0,nan,100\n", "r.csv:2:5: error: column 3 (axial_load_kn): \"nan\" is not a number"},
+        ExportSlip{kHead, "r.csv: error: no readings below the header row"},
+        ExportSlip{"a,b\n1,2\n", "r.csv: error: no header row naming the channels (time, axial displacement, axial load, "
                                  "cell pressure, pore pressure, volume change): is this a logger export? Headings that "
                                  "name no channel are mapped to channels by the sheet's [channels] table"},
         ExportSlip{"time_min,axial_displacement_mm,axial_load_kn,cell_pressure_kpa,axial_load_n\n",
-                   "r.csv:1: column 5 \"axial_load_n\": a second column for the axial load (the first is column 3)"}));
+                   "r.csv:1:64: error: column 5 \"axial_load_n\": a second column for the axial load (the first is column 3)"}));
 
 // ------------------------------------------------------------ the round trip
 
@@ -398,9 +397,9 @@ TEST(ImportRoundTrip, ValuesBeyondTheirFieldAreRefusedWithTheExportsLine) {
   try {
     import::compose(sheet, {e}, {"t1.csv"});
     ADD_FAILURE() << "accepted";
-  } catch (const ImportError& x) {
+  } catch (const InputError& x) {
     EXPECT_EQ(std::string(x.what()),
-              "t1.csv:3: the axial load, 20000 kN, is beyond what its field of the data file holds");
+              "t1.csv:3: error: the axial load, 20000 kN, is beyond what its field of the data file holds");
   }
 }
 
@@ -414,7 +413,7 @@ TEST(ImportCommand, TheBundledSeriesImportsChecksAndRuns) {
   EXPECT_EQ(imp.out, "velmor3 import: cu.dat written: 3 tests, 363 readings\n");
   // CU-2's measured height and volume change cannot both be held
   // (import_consolidation_test.cpp); nothing else is noted.
-  EXPECT_EQ(imp.err.rfind("velmor3 import: note: test 2 (", 0), 0u) << imp.err;
+  EXPECT_EQ(imp.err.rfind(sheet + ": note: test 2 (", 0), 0u) << imp.err;
   EXPECT_EQ(imp.err.find('\n'), imp.err.size() - 1) << imp.err;
   const e2e::Outcome check = s.run("", "check cu.dat");
   EXPECT_EQ(check.status, 0) << check.out << check.err;
@@ -455,11 +454,11 @@ TEST(ImportCommand, NeverWritesOverTheSheetOrAnExport) {
   EXPECT_EQ(e2e::snapshot(s.dir()), files);
   const e2e::Outcome missing = s.run("", "import nothere.toml -o d.dat");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "velmor3 import: nothere.toml: cannot read the test sheet: No such file or directory\n");
+  EXPECT_EQ(missing.err, "nothere.toml: error: cannot read the test sheet: No such file or directory\n");
   e2e::spit(s / "t1.csv", kHead + "0,0,x,400\n");
   const e2e::Outcome bad = s.run("", "import s.toml -o d.dat");
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "velmor3 import: t1.csv:2: column 3 (axial_load_kn): \"x\" is not a number\n");
+  EXPECT_EQ(bad.err, "t1.csv:2:5: error: column 3 (axial_load_kn): \"x\" is not a number\n");
   EXPECT_FALSE(std::filesystem::exists(s / "d.dat"));
 }
 

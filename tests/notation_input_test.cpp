@@ -140,7 +140,7 @@ TEST(ControlRead, ErrorsNameUnitFileLineAndColumns) {
     FAIL();
   } catch (const RunError& e) {
     EXPECT_EQ(e.message(),
-              "velmor3: error (21): input conversion error, unit 5, file t.dat\n"
+              "t.dat:1:9: error (21): input conversion error, unit 5, file t.dat\n"
               "  line 1, columns 9-16: \"    1.2x\"\n");
   }
   try {
@@ -148,7 +148,7 @@ TEST(ControlRead, ErrorsNameUnitFileLineAndColumns) {
     FAIL();
   } catch (const RunError& e) {
     EXPECT_EQ(e.message(),
-              "velmor3: error (20): end-of-file during read, unit 5, file t.dat\n"
+              "t.dat:1: error (20): end-of-file during read, unit 5, file t.dat\n"
               "  the file ends after line 1\n");
   }
 }
@@ -183,7 +183,7 @@ TEST(ControlReadFree, MalformedValueIsAnError) {
     FAIL();
   } catch (const RunError& e) {
     EXPECT_EQ(e.message(),
-              "velmor3: error (22): free-format input error, unit 5, file t.dat\n"
+              "t.dat:1:4: error (22): free-format input error, unit 5, file t.dat\n"
               "  line 1, columns 4-6: \"3x4\"\n");
   }
 }
@@ -341,7 +341,7 @@ TEST(ControlRead, EndOfFile) {
       ADD_FAILURE() << "no error";
     } catch (const RunError& e) {
       EXPECT_EQ(e.message(),
-                "velmor3: error (20): end-of-file during read, unit 5, file t.dat\n"
+                "t.dat:1: error (20): end-of-file during read, unit 5, file t.dat\n"
                 "  the file ends after line 1\n");
     }
   }
@@ -367,7 +367,7 @@ TEST(ControlRead, ConversionErrorShowsTheField) {
       read(f.src, Layout(c.layout), std::vector<InItem>(v.begin(), v.end()));
       ADD_FAILURE() << "no error for " << c.line;
     } catch (const RunError& e) {
-      EXPECT_EQ(std::string(e.what()), "input conversion error, unit 5, file t.dat");
+      EXPECT_EQ(e.text(), "input conversion error, unit 5, file t.dat");
       EXPECT_EQ(e.code(), ErrorCode::conversion);
       EXPECT_EQ(e.detail(), c.detail);
     }
@@ -420,7 +420,7 @@ TEST(ControlReadFree, Errors) {
     ADD_FAILURE() << "no error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.message(),
-              "velmor3: error (20): end-of-file during read, unit 5, file t.dat\n"
+              "t.dat:1: error (20): end-of-file during read, unit 5, file t.dat\n"
               "  the file ends after line 1\n");
   }
 }

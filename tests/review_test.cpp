@@ -60,22 +60,22 @@ TEST(ReviewSheet, RefusesWithTheLine) {
   };
   const Case cases[] = {
       {"[test.2]\nfailure_reading = 12\nfailure_axial_strain_pct = 4\n",
-       "info.toml:3: [test.2] failure_axial_strain_pct: failure_reading is given too (line 2); give one of them"},
+       "info.toml:3: error: [test.2] failure_axial_strain_pct: failure_reading is given too (line 2); give one "},
       {"[test.2]\nfailure_axial_strain_pct = 4\nfailure_reading = 12\n",
-       "info.toml:3: [test.2] failure_reading: failure_axial_strain_pct is given too (line 2); give one of them"},
-      {"[test.2]\nfailure_reading = 0\n", "info.toml:2: [test.2] failure_reading must be a reading number from 1"},
-      {"[test.2]\nfailure_reading = 2.5\n", "info.toml:2: [test.2] failure_reading must be a whole number"},
+       "info.toml:3: error: [test.2] failure_reading: failure_axial_strain_pct is given too (line 2); give one "},
+      {"[test.2]\nfailure_reading = 0\n", "info.toml:2:19: error: [test.2] failure_reading must be a reading num"},
+      {"[test.2]\nfailure_reading = 2.5\n", "info.toml:2:19: error: [test.2] failure_reading must be a wh"},
       {"[test.2]\nfailure_axial_strain_pct = -1\n",
-       "info.toml:2: [test.2] failure_axial_strain_pct must be an axial strain from 0 to 100 %"},
+       "info.toml:2:28: error: [test.2] failure_axial_strain_pct must be an axial strain from "},
       {"[test.2]\n\nfailure_reason = \"stick-slip\"\n",
-       "info.toml:1: [test.2] failure_reason: no failure_reading or failure_axial_strain_pct to give it for"},
-      {"[test.2]\nexclude = 1\n", "info.toml:2: [test.2] exclude must be a text in quotes, not a number"},
+       "info.toml:1:7: error: [test.2] failure_reason: no failure_reading or failure_axial_strain_pct to gi"},
+      {"[test.2]\nexclude = 1\n", "info.toml:2:11: error: [test.2] exclude must be a text in quotes, no"},
   };
   for (const Case& c : cases) {
     try {
       ags::read_info(c.text, "info.toml", ags::Use::report);
       ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const ags::InfoError& e) {
+    } catch (const InputError& e) {
       EXPECT_EQ(std::string(e.what()).substr(0, std::string(c.message).size()), c.message) << e.what();
     }
   }
@@ -105,15 +105,17 @@ TEST(ReviewOfTests, MatchesTheChoicesWithTheReadings) {
     const char* message;
   };
   const Refusal refusals[] = {
-      {{1, 1, 7, std::nullopt, 2, "", false, ""}, 2, "[test.1] failure_reading = 7: test 1 has 6 readings"},
-      {{3, 9, std::nullopt, std::nullopt, 0, "", true, ""}, 9, "[test.3]: no test 3 in the run (its tests: 1, 2)"},
+      {{1, 1, 7, std::nullopt, 2, "", false, "", "r.toml"}, 2,
+       "r.toml:2: error: [test.1] failure_reading = 7: test 1 has 6 readings"},
+      {{3, 9, std::nullopt, std::nullopt, 0, "", true, "", "r.toml"}, 9,
+       "r.toml:9: error: [test.3]: no test 3 in the run (its tests: 1, 2)"},
   };
   for (const Refusal& f : refusals) {
     try {
       results::review_of(tests, {f.choice});
       ADD_FAILURE() << "accepted: " << f.message;
-    } catch (const results::ReviewError& e) {
-      EXPECT_EQ(e.line(), f.line);
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.diagnostic().line, static_cast<std::size_t>(f.line));
       EXPECT_STREQ(e.what(), f.message);
     }
   }

@@ -378,7 +378,7 @@ TEST_P(StagesSheetSlip, NamesTheSheetAndLine) {
   try {
     import::read_sheet("title = \"t\"\n[[test]]\nreadings = \"a.csv\"\n" + GetParam().keys + kSpecimen, "s.toml");
     ADD_FAILURE() << "accepted";
-  } catch (const import::ImportError& x) {
+  } catch (const InputError& x) {
     EXPECT_EQ(x.what(), GetParam().message);
   }
 }
@@ -386,44 +386,44 @@ TEST_P(StagesSheetSlip, NamesTheSheetAndLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StagesSheetSlip,
     testing::Values(
-        SheetSlip{"stages = { saturation = 2 }\n", "s.toml:4: [[test]] 1: stages.shear is required: the stage number "
+        SheetSlip{"stages = { saturation = 2 }\n", "s.toml:4:10: error: [[test]] 1: stages.shear is required: the stage number "
                                                    "of the shearing"},
-        SheetSlip{"stages = { shear = 2, consolidation = 2 }\n", "s.toml:4: [[test]] 1: stages: two stages have the "
+        SheetSlip{"stages = { shear = 2, consolidation = 2 }\n", "s.toml:4:10: error: [[test]] 1: stages: two stages have the "
                                                                  "number 2"},
-        SheetSlip{"stages = { shear = 2.5 }\n", "s.toml:4: [[test]] 1: stages.shear must be a whole number, not a "
+        SheetSlip{"stages = { shear = 2.5 }\n", "s.toml:4:20: error: [[test]] 1: stages.shear must be a whole number, not a "
                                                 "number with decimals"},
-        SheetSlip{"stages = { consolidation = [3, 4], shear = 4 }\n", "s.toml:4: [[test]] 1: stages: two stages have "
+        SheetSlip{"stages = { consolidation = [3, 4], shear = 4 }\n", "s.toml:4:10: error: [[test]] 1: stages: two stages have "
                                                                       "the number 4"},
-        SheetSlip{"stages = { consolidation = [], shear = 4 }\n", "s.toml:4: [[test]] 1: stages.consolidation is "
+        SheetSlip{"stages = { consolidation = [], shear = 4 }\n", "s.toml:4:28: error: [[test]] 1: stages.consolidation is "
                                                                  "empty: name the consolidation's stage numbers, [3, 4]"},
-        SheetSlip{"stages = { consolidation = [3, 3.5], shear = 4 }\n", "s.toml:4: [[test]] 1: "
+        SheetSlip{"stages = { consolidation = [3, 3.5], shear = 4 }\n", "s.toml:4:32: error: [[test]] 1: "
                                                                         "stages.consolidation[2] must be a whole "
                                                                         "number, not a number with decimals"},
-        SheetSlip{"consolidation = []\n", "s.toml:4: [[test]] 1: consolidation is empty: name the logger's export "
+        SheetSlip{"consolidation = []\n", "s.toml:4:17: error: [[test]] 1: consolidation is empty: name the logger's export "
                                           "of each stage, [\"c1.csv\", \"c2.csv\"]"},
-        SheetSlip{"consolidation = [\"c1.csv\"\n", "s.toml:4: not a test sheet: consolidation: a list in brackets "
+        SheetSlip{"consolidation = [\"c1.csv\"\n", "s.toml:4: error: not a test sheet: consolidation: a list in brackets "
                                                "ends with ] on its line"},
-        SheetSlip{"stages = { consolidation = [[3]], shear = 4 }\n", "s.toml:4: not a test sheet: stages: a list "
+        SheetSlip{"stages = { consolidation = [[3]], shear = 4 }\n", "s.toml:4: error: not a test sheet: stages: a list "
                                                                     "holds strings or numbers"},
-        SheetSlip{"consolidation = [\"c1.csv\", \"\"]\n", "s.toml:4: [[test]] 1: consolidation is empty: name the "
+        SheetSlip{"consolidation = [\"c1.csv\", \"\"]\n", "s.toml:4:17: error: [[test]] 1: consolidation is empty: name the "
                                                          "logger's export of this stage"},
-        SheetSlip{"stages = { swelling = 2 }\n", "s.toml:4: [[test]] 1: stages.swelling: a stage is saturation, "
+        SheetSlip{"stages = { swelling = 2 }\n", "s.toml:4:23: error: [[test]] 1: stages.swelling: a stage is saturation, "
                                                  "consolidation or shear"},
-        SheetSlip{"stages = 4\n", "s.toml:4: [[test]] 1: stages must be a table of stage numbers, stages = { "
+        SheetSlip{"stages = 4\n", "s.toml:4:10: error: [[test]] 1: stages must be a table of stage numbers, stages = { "
                                   "saturation = 2, consolidation = 3, shear = 4 }, not a number"},
-        SheetSlip{"stages = { shear = 4\n", "s.toml:4: not a test sheet: stages: a table in braces ends with } on "
+        SheetSlip{"stages = { shear = 4\n", "s.toml:4: error: not a test sheet: stages: a table in braces ends with } on "
                                             "its line"},
         SheetSlip{"stages = { shear = 4 }\nsaturation = \"s.csv\"\n",
-                  "s.toml:4: [[test]] 1: stages names the stages of the one export readings; the stages' own exports "
+                  "s.toml:4:10: error: [[test]] 1: stages names the stages of the one export readings; the stages' own exports "
                   "(saturation, consolidation) go without it"},
         SheetSlip{"consolidation = \"c.csv\"\nconsolidation_volume_change_cm3 = -2\n",
-                  "s.toml:5: [[test]] 1: consolidation_volume_change_cm3 and the consolidation stage's export: the "
+                  "s.toml:5:35: error: [[test]] 1: consolidation_volume_change_cm3 and the consolidation stage's export: the "
                   "export measures the consolidation, give one of them"},
         SheetSlip{"stages = { consolidation = 3, shear = 4 }\nconsolidation_height_change_mm = -0.4\n",
-                  "s.toml:5: [[test]] 1: consolidation_height_change_mm and the consolidation stage's export: the "
+                  "s.toml:5:34: error: [[test]] 1: consolidation_height_change_mm and the consolidation stage's export: the "
                   "export measures the consolidation, give one of them"},
         SheetSlip{"drainage = \"top\"\n",
-                  "s.toml:4: [[test]] 1: drainage is \"top\": write \"undrained\" or \"drained\" for the shearing, or "
+                  "s.toml:4:12: error: [[test]] 1: drainage is \"top\": write \"undrained\" or \"drained\" for the shearing, or "
                   "where the water drains: \"one end\", \"both ends\", \"radial\", \"radial and one end\" or \"radial "
                   "and both ends\""}));
 
@@ -444,7 +444,7 @@ TEST_P(StagesExportSlip, NamesTheFileLineAndColumn) {
     const import::LoggerExport e = import::read_export(c.text, "t.csv", o);
     import::stage_of(e, 3, "consolidation", "t.csv");
     ADD_FAILURE() << "accepted";
-  } catch (const import::ImportError& x) {
+  } catch (const InputError& x) {
     EXPECT_EQ(x.what(), c.message);
   }
 }
@@ -453,24 +453,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StagesExportSlip,
     testing::Values(
         ExportSlip{import::kNeedSaturation, false, "# sat\ntime_min,cell_pressure_kpa\n0,100\n",
-                   "t.csv:2: no column for the pore pressure, which the B checks of saturation read "
+                   "t.csv:2: error: no column for the pore pressure, which the B checks of saturation read "
                    "(pore_pressure_kpa or \"Pore pressure [kPa|MPa]\")"},
         ExportSlip{import::kNeedConsolidation, false, "time_min,cell_pressure_kpa\n0,100\n",
-                   "t.csv:1: no column for the volume change of consolidation (volume_change_cm3 or \"Volume change "
+                   "t.csv:1: error: no column for the volume change of consolidation (volume_change_cm3 or \"Volume change "
                    "[cm3|ml|mm3]\", or the back-pressure controller's back_volume_cm3 or \"Back volume "
                    "[cm3|ml|mm3]\")"},
         ExportSlip{import::kNeedConsolidation, false, "time_min,volume_change_cm3,back_volume_ml\n0,1,2\n",
-                   "t.csv:1: column 3 \"back_volume_ml\": a second column for the volume change (the first is "
+                   "t.csv:1:28: error: column 3 \"back_volume_ml\": a second column for the volume change (the first is "
                    "column 2)"},
         ExportSlip{import::kNeedConsolidation, true, "time_min,volume_change_cm3\n0,1\n",
-                   "t.csv:1: no column for the stage number, which the sheet's stages = {...} reads (stage or "
+                   "t.csv:1: error: no column for the stage number, which the sheet's stages = {...} reads (stage or "
                    "\"Stage\")"},
         ExportSlip{import::kNeedConsolidation, true, "time_min,Stage,volume_change_cm3\n0,2,1\n1,2.5,1\n",
-                   "t.csv:3: column 2 (Stage): \"2.5\" is not a stage number (a whole number from 0)"},
+                   "t.csv:3:3: error: column 2 (Stage): \"2.5\" is not a stage number (a whole number from 0)"},
         ExportSlip{import::kNeedConsolidation, true, "time_min,Stage,volume_change_cm3\n0,2,1\n1,4,1\n",
-                   "t.csv:1: column 2 (Stage): no reading of stage 3, the consolidation the sheet's stages name"},
+                   "t.csv:1: error: column 2 (Stage): no reading of stage 3, the consolidation the sheet's stages name"},
         ExportSlip{import::kNeedConsolidation | import::kNeedShear, true, "time_min,Stage,volume_change_cm3\n0,3,1\n",
-                   "t.csv:1: no column for the axial displacement (axial_displacement_mm or \"Axial displacement "
+                   "t.csv:1: error: no column for the axial displacement (axial_displacement_mm or \"Axial displacement "
                    "[mm]\")"}));
 
 TEST(StagesExport, TheBackVolumeIsTheVolumeChangeReadTheOtherWayRound) {
@@ -498,7 +498,7 @@ TEST_P(StagesExportUnnamed, IsRefusedWithTheLineThatNamesTheStages) {
   try {
     import::read_export(GetParam().text, "w.csv", {nullptr, 400.0, 300.0});
     ADD_FAILURE() << "accepted";
-  } catch (const import::ImportError& x) {
+  } catch (const InputError& x) {
     EXPECT_EQ(x.what(), GetParam().message);
   }
 }
@@ -509,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Set-up, saturation (the back pressure raised, the pore pressure
         // recorded), consolidation in two stages, shearing.
         Unnamed{e2e::slurp(e2e::source_path("tests/fixtures/whole-test-no-stages.csv")),
-                "w.csv:2: column 2 (stage): the export holds stages 1 (1 reading), 2 (4 readings), 3 (3 readings), 4 "
+                "w.csv:2: error: column 2 (stage): the export holds stages 1 (1 reading), 2 (4 readings), 3 (3 readings), 4 "
                 "(3 readings) and 5 (4 readings), and the sheet's [[test]] names none of them: read whole, every "
                 "stage would be evaluated as shearing. Add to the [[test]] the line stages = { saturation = 2, "
                 "consolidation = [3, 4], shear = 5 } (the numbers guessed from the readings: check them against the "
@@ -518,7 +518,7 @@ INSTANTIATE_TEST_SUITE_P(
         // changes before the loaded one is the consolidation.
         Unnamed{"time_min,Stage,axial_displacement_mm,axial_load_kn,volume_change_cm3\n0,7,0,0,0\n1,7,0,0,-0.5\n"
                 "2,9,0,0,-0.5\n3,9,0.5,0.1,-0.6\n",
-                "w.csv:1: column 2 (Stage): the export holds stages 7 (2 readings) and 9 (2 readings), and the "
+                "w.csv:1: error: column 2 (Stage): the export holds stages 7 (2 readings) and 9 (2 readings), and the "
                 "sheet's [[test]] names none of them: read whole, every stage would be evaluated as shearing. Add to "
                 "the [[test]] the line stages = { consolidation = 7, shear = 9 } (the numbers guessed from the "
                 "readings: check them against the logger's record)"}));
@@ -527,15 +527,15 @@ TEST(StagesCommand, AnExportOfAWholeTestWithoutStagesIsRefusedByEvaluateAndImpor
   e2e::Scratch s("stages-unnamed");
   const std::string fixture = e2e::source_path("tests/fixtures/whole-test-no-stages.csv");
   e2e::spit(s / "s.toml", "title = \"t\"\n[[test]]\nreadings = \"" + fixture + "\"\n" + kSpecimen);
-  const std::string why = fixture + ":2: column 2 (stage): the export holds stages 1 (1 reading), 2 (4 readings), ";
+  const std::string why = fixture + ":2: error: column 2 (stage): the export holds stages 1 (1 reading), 2 (4 readings), ";
   const e2e::Outcome ev = s.run("", "evaluate s.toml --json e.json");
   EXPECT_EQ(ev.status, 1);
-  EXPECT_EQ(ev.err.rfind("velmor3 evaluate: " + why, 0), 0u) << ev.err;
+  EXPECT_EQ(ev.err.rfind(why, 0), 0u) << ev.err;
   EXPECT_NE(ev.err.find("stages = { saturation = 2, consolidation = [3, 4], shear = 5 }"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(s / "e.json"));
   const e2e::Outcome imp = s.run("", "import s.toml -o t.dat");
   EXPECT_EQ(imp.status, 1);
-  EXPECT_EQ(imp.err.rfind("velmor3 import: " + why, 0), 0u) << imp.err;
+  EXPECT_EQ(imp.err.rfind(why, 0), 0u) << imp.err;
   EXPECT_FALSE(std::filesystem::exists(s / "t.dat"));
 }
 

@@ -328,7 +328,7 @@ TEST(StandardsKind, TheReportSheetsTypeWinsAndMustAgreeWithTheTestSheet) {
     const e2e::Outcome r = s.run("", "evaluate s.toml --info info.toml --json r.json");
     if (contradict) {
       EXPECT_EQ(r.status, 1);
-      EXPECT_NE(r.err.find("s.toml:21: [[test]] 1 is declared CU here and CD in the report sheet info.toml"),
+      EXPECT_NE(r.err.find("s.toml:21: error: [[test]] 1 is declared CU here and CD in the report sheet info.toml"),
                 std::string::npos)
           << r.err;
       continue;
@@ -373,15 +373,15 @@ TEST(StandardsKind, TheSheetRefusesATypeItDoesNotKnowOrThatItsDrainageContradict
   const struct {
     std::string declare, message;
   } cases[] = {
-      {"type = \"CXYZ\"", "s.toml:21: [[test]] 1: type is \"CXYZ\": write a test type of the AGS4 dictionary"},
-      {"type = \"CD\"\ndrainage = \"undrained\"", "s.toml:22: [[test]] 1: drainage = \"undrained\" contradicts type = \"CD\""},
+      {"type = \"CXYZ\"", "s.toml:21:8: error: [[test]] 1: type is \"CXYZ\": write a test type of the AGS4 dictionary"},
+      {"type = \"CD\"\ndrainage = \"undrained\"", "s.toml:22:12: error: [[test]] 1: drainage = \"undrained\" contradicts type = \"CD\""},
   };
   for (const auto& c : cases) {
     Shearing k = physics(false, c.declare);
     try {
       import::read_sheet(sheet_of(k), "s.toml");
       ADD_FAILURE() << c.declare;
-    } catch (const import::ImportError& x) {
+    } catch (const InputError& x) {
       EXPECT_NE(std::string(x.what()).find(c.message), std::string::npos) << x.what();
     }
   }
@@ -403,7 +403,7 @@ TEST_P(StandardsSlip, NamesTheFileLineAndColumn) {
     const import::LoggerExport e = import::read_export(c.text, "t.csv", {&sheet.channels, 500.0, 300.0});
     standards::test_from_export(sheet, 1, e, "t.csv");
     ADD_FAILURE() << "accepted";
-  } catch (const import::ImportError& x) {
+  } catch (const InputError& x) {
     EXPECT_EQ(x.what(), c.message);
   }
 }
@@ -414,16 +414,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StandardsSlip,
     testing::Values(
         Slip{"", kMapped + "0, 1.5, 0,\n100, 1.6x, 2,\n",
-             "t.csv:3: column 2 (DEV 1 INPUT 1): \"1.6x\" is not a number"},
-        Slip{"", kMapped + "0, 1.5, 0,\n100,\n", "t.csv:3: the row has 2 columns, the header 3 or more"},
+             "t.csv:3:6: error: column 2 (DEV 1 INPUT 1): \"1.6x\" is not a number"},
+        Slip{"", kMapped + "0, 1.5, 0,\n100,\n", "t.csv:3: error: the row has 2 columns, the header 3 or more"},
         Slip{"", kMapped + "0, 1.5, 0,\n100, 80, 2,\n",
-             "t.csv:3: the axial displacement leaves no specimen: the strain is 100 % or more of the specimen at the "
+             "t.csv:3: error: the axial displacement leaves no specimen: the strain is 100 % or more of the specimen at the "
              "start of shearing"},
         Slip{"", "Date time, DEV 1 INPUT 1, DEV 1 INPUT 2,\n2026-11-03 08:15, 1.5, 0,\n2026-13-03 08:16, 1.6, 2,\n",
-             "t.csv:3: column 1 (Date time): \"2026-13-03 08:16\" is not a date and time such as 2026-11-03 "
+             "t.csv:3:1: error: column 1 (Date time): \"2026-13-03 08:16\" is not a date and time such as 2026-11-03 "
              "08:15:02.5 or 03.11.2026 08:15:02"},
         Slip{"", "INDEX, DEV 1 INPUT 1, DEV 1 INPUT 2,\n1, 1.5, 0,\n",
-             "t.csv:1: no column for the time (time_min or \"Time [ms|s|min|h]\", or a date and time: date_time or "
+             "t.csv:1: error: no column for the time (time_min or \"Time [ms|s|min|h]\", or a date and time: date_time or "
              "\"Date time\" (without a unit))"}));
 
 TEST(StandardsSlip, AChannelMapNamingNoChannelIsRefusedAtItsLine) {
@@ -432,16 +432,16 @@ TEST(StandardsSlip, AChannelMapNamingNoChannelIsRefusedAtItsLine) {
   try {
     import::read_sheet(text, "s.toml");
     ADD_FAILURE() << "accepted";
-  } catch (const import::ImportError& x) {
-    EXPECT_EQ(std::string(x.what()).substr(0, 65),
-              "s.toml:3: [channels] \"DEV 1 INPUT 2\": \"axial force [kN]\" names no");
+  } catch (const InputError& x) {
+    EXPECT_EQ(std::string(x.what()).substr(0, 74),
+              "s.toml:3:1: error: [channels] \"DEV 1 INPUT 2\": \"axial force [kN]\" names no");
   }
   try {
     import::read_sheet("title = \"x\"\n[channels]\n\"DEV 1 INPUT 3\" = \"axial load [lbf]\"\n", "s.toml");
     ADD_FAILURE() << "accepted";
-  } catch (const import::ImportError& x) {
+  } catch (const InputError& x) {
     EXPECT_EQ(std::string(x.what()),
-              "s.toml:3: [channels] \"DEV 1 INPUT 3\": unit lbf is not one of the units of the axial load: "
+              "s.toml:3:1: error: [channels] \"DEV 1 INPUT 3\": unit lbf is not one of the units of the axial load: "
               "axial_load_kn or \"Axial load [N|kN]\"");
   }
 }

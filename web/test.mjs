@@ -182,7 +182,7 @@ test("the error file shows the command line's message and the report up to the e
   const seen = await shown();
   const cli = commandLine(faulty);
   assert.notEqual(cli.status, 0);
-  assert.match(seen.error, /^velmor3: error \(21\): input conversion error, unit 5, file faulty\.dat\n/);
+  assert.match(seen.error, /^faulty\.dat:6:9: error \(21\): input conversion error, unit 5, file faulty\.dat\n/);
   assertSame(cli, seen, "faulty.dat");
 });
 
@@ -373,7 +373,7 @@ test("the review: a failure reading clicked, a test left out, c' and phi' as the
   // A reading beyond the test: refused with the line of the sheet.
   await reviewed(() => typed('#review input.failure-reading[data-test="1"]', "999"));
   const refused = await shown();
-  const m = refused.error.match(/^velmor3: INFO file refused, nothing written: \.\.\/sheet\/(.+):(\d+): \[test\.1\] failure_reading = 999: test 1 has \d+ readings$/);
+  const m = refused.error.match(/^\.\.\/sheet\/(.+):(\d+): error: \[test\.1\] failure_reading = 999: test 1 has \d+ readings$/);
   assert.ok(m, refused.error);
   const refusedSheet = await page.evaluate(async () => {
     const a = document.getElementById("download-sheet");

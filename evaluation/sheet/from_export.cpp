@@ -86,7 +86,7 @@ results::TestModel test_from_export(const import::Sheet& sheet, int number, cons
   const SetUp set_up{t.diameter_mm, t.height_mm, t.mass_g, t.water_content_pct, t.particle_density_mg_m3};
   auto leaves_specimen = [](const Consolidated& k) { return k.volume_cm3 > 0 && k.height_mm > 0 && k.area_mm2 > 0; };
   auto refuse = [](const StageExport& x, const char* what) {
-    throw import::ImportError(x.name + ":" + std::to_string(x.readings->line.back()) + ": the " + what +
+    throw InputError(x.name, static_cast<std::size_t>(x.readings->line.back()), 0, std::string("the ") + what +
                               " leaves no specimen");
   };
   Before before;
@@ -173,7 +173,7 @@ results::TestModel test_from_export(const import::Sheet& sheet, int number, cons
       const double eps_a = axial_strain(e.displacement_mm[i] - s0, c.height_mm);
       const double eps_v = e.volume_cm3 ? volumetric_strain((*e.volume_cm3)[i] - v0, c.volume_cm3) : 0;
       if (!(eps_a < 1) || !(eps_v < 1)) {
-        throw import::ImportError(name + ":" + std::to_string(e.line[i]) + ": the " +
+        throw InputError(name, static_cast<std::size_t>(e.line[i]), 0, std::string("the ") +
                                   (eps_a < 1 ? "volume change" : "axial displacement") +
                                   " leaves no specimen: the strain is 100 % or more of the specimen at the start of "
                                   "shearing");

@@ -29,7 +29,7 @@ std::optional<results::KindStatement> declared_kind(const import::SheetTest& t, 
 // over the test sheet's), else the one the readings give by the model's
 // rule (results::infer_kind); a drained test's area takes its volume change.
 // The failure reading is the first of the largest q. Throws
-// import::ImportError naming the export's file and line for a reading that
+// InputError naming the export's file and line for a reading that
 // has no specimen left (ε_a ≥ 1 or ε_v ≥ 1).
 //
 // With the exports of its saturation and consolidation stages (`stages`),

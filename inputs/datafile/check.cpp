@@ -39,7 +39,7 @@ class Checker final : public Walker {
     try {
       walk();
     } catch (const RunError& e) {
-      error(name_ + ": " + e.what() + (e.detail().empty() ? "" : " (" + trim(e.detail()) + ")"));
+      error(e.diagnostic());
     }
     std::ostringstream s;
     s << name_ << ": " << r_.data_sets << " data set" << (r_.data_sets == 1 ? "" : "s") << ", "
@@ -56,13 +56,28 @@ class Checker final : public Walker {
     const auto a = s.find_first_not_of(' ');
     return a == std::string::npos ? s : s.substr(a);
   }
-  void error(const std::string& m) {
-    r_.messages.push_back(m);
+  void error(Diagnostic d) {
+    if (d.file.empty()) d.file = name_;
+    r_.messages.push_back(std::move(d));
     ++r_.errors;
   }
-  void warning(int line, const std::string& m) {
-    r_.messages.push_back(name_ + ":" + std::to_string(line) + ": warning: " + m);
+  void warning(int line, std::string text, std::string field = {}) {
+    Diagnostic d;
+    d.file = name_;
+    d.line = static_cast<std::size_t>(line);
+    d.field = std::move(field);
+    d.severity = Severity::warning;
+    d.text = std::move(text);
+    r_.messages.push_back(std::move(d));
     ++r_.warnings;
+  }
+  Diagnostic note(int line, std::string text) const {
+    Diagnostic d;
+    d.file = name_;
+    d.line = static_cast<std::size_t>(line);
+    d.severity = Severity::note;
+    d.text = std::move(text);
+    return d;
   }
 
   // Reads one record into `values` (as many as it has fields), listing bad
@@ -78,9 +93,16 @@ class Checker final : public Walker {
     for (std::size_t k = 0; k < bad.size(); ++k) {
       const notation::BadField& b = bad[k];
       const Field& f = rec.fields[b.item];
-      error(name_ + ":" + std::to_string(b.line) + ":" + std::to_string(b.first_col) + "-" +
-            std::to_string(b.last_col) + ": " + std::string(f.name) + " (" + std::string(rec.name) +
-            ", field " + std::to_string(b.item + 1) + "): \"" + b.text + "\" is not a number");
+      Diagnostic d;
+      d.file = name_;
+      d.line = static_cast<std::size_t>(b.line);
+      d.column = b.first_col;
+      d.last_column = b.last_col;
+      d.field = f.name;
+      d.text = std::string(f.name) + " (" + std::string(rec.name) + ", field " + std::to_string(b.item + 1) +
+               "), columns " + std::to_string(b.first_col) + "-" + std::to_string(b.last_col) + ": \"" + b.text +
+               "\" is not a number";
+      error(std::move(d));
       if (k == 0) explain(b.line, as, line_text(at, b.line));
     }
     return first;
@@ -100,18 +122,17 @@ class Checker final : public Walker {
   void explain(int line, const std::string& as, const std::string& text) {
     if (!r_.context.empty()) return;
     r_.context_after = r_.messages.size() - 1;
-    const std::string at = name_ + ":" + std::to_string(line) + ": ";
-    r_.context.push_back(at + "read as " + as);
+    r_.context.push_back(note(line, "read as " + as));
     std::size_t letters = 0, digits = 0;
     for (unsigned char c : text) {
       letters += std::isalpha(c) != 0;
       digits += std::isdigit(c) != 0;
     }
     if (letters > digits) {
-      r_.context.push_back(at + "the line holds text where numbers belong: a line may be missing above it (or one "
+      r_.context.push_back(note(line, "the line holds text where numbers belong: a line may be missing above it (or one "
                                 "too many)" + (rnread_line_ > 0 ? ", or RNREAD on line " + std::to_string(rnread_line_) +
                                                                        " may not be the number of reading lines"
-                                                                 : std::string()));
+                                                                 : std::string())));
     }
   }
 
@@ -241,11 +262,15 @@ class Checker final : public Walker {
           notation::read_free(src_, two);
         } catch (const RunError& e) {
           if (e.code() != ErrorCode::free_format) throw;
-          error(name_ + ": " + trim(e.detail()) + ": free-format reading " + std::to_string(i) +
-                " (SDIAL, PRDIAL) is not a pair of numbers");
+          Diagnostic d = e.diagnostic();
+          d.code = 0;
+          d.text = "free-format reading " + std::to_string(i) + " (SDIAL, PRDIAL) is not a pair of numbers (" +
+                   trim(d.detail) + ")";
+          d.detail.clear();
+          error(std::move(d));
           if (r_.context.empty()) {
             r_.context_after = r_.messages.size() - 1;
-            r_.context.push_back(name_ + ": read as " + as);
+            r_.context.push_back(note(static_cast<int>(r_.messages.back().line), "read as " + as));
           }
         }
       } else {
@@ -290,21 +315,32 @@ CheckResult check_data(const std::string& name, std::string content) {
   return Checker(name, std::move(content)).run();
 }
 
+std::string list_line(const Diagnostic& d) {
+  std::string line = headline(d);
+  if (!d.detail.empty()) {
+    const auto a = d.detail.find_first_not_of(' ');
+    line += " (" + (a == std::string::npos ? d.detail : d.detail.substr(a)) + ")";
+  }
+  return line;
+}
+
 std::vector<std::string> problem_lines(const std::string& name, const CheckResult& r,
                                        std::size_t limit) {
-  const std::vector<std::string>& m = r.messages;
+  const std::vector<Diagnostic>& m = r.messages;
   const std::size_t shown = limit == 0 ? m.size() : std::min(limit, m.size());
   std::vector<std::string> lines;
   for (std::size_t k = 0; k < shown; ++k) {
-    lines.push_back(m[k]);
-    if (k == r.context_after) lines.insert(lines.end(), r.context.begin(), r.context.end());
+    lines.push_back(list_line(m[k]));
+    if (k == r.context_after) {
+      for (const Diagnostic& c : r.context) lines.push_back(list_line(c));
+    }
     if (k == 0 && m.size() > 1) {
       lines.push_back(name + ": note: the problems below may follow from this first one");
     }
   }
   if (shown < m.size()) {
     const std::size_t rest = m.size() - shown;
-    lines.push_back(name + ": ... and " + std::to_string(rest) + " more problem" +
+    lines.push_back(name + ": note: ... and " + std::to_string(rest) + " more problem" +
                     (rest == 1 ? "" : "s") + "; --all lists them");
   }
   return lines;

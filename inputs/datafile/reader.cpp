@@ -18,10 +18,17 @@ void read_fields(notation::LineSource& src, const Record& rec, std::span<const n
   }
   if (bad.empty()) return;
   const notation::BadField& b = bad.front();
-  throw RunError(ErrorCode::conversion,
-                 "input conversion error, unit " + std::to_string(src.unit()) + ", file " + src.name(),
-                 notation::describe(b) + " (" + std::string(rec.fields[b.item].name) + ", " +
-                     std::string(rec.name) + ", field " + std::to_string(b.item + 1) + ")");
+  Diagnostic d;
+  d.file = src.name();
+  d.line = static_cast<std::size_t>(b.line);
+  d.column = b.first_col;
+  d.last_column = b.last_col;
+  d.field = rec.fields[b.item].name;
+  d.code = static_cast<int>(ErrorCode::conversion);
+  d.text = "input conversion error, unit " + std::to_string(src.unit()) + ", file " + src.name();
+  d.detail = notation::describe(b) + " (" + std::string(rec.fields[b.item].name) + ", " + std::string(rec.name) +
+             ", field " + std::to_string(b.item + 1) + ")";
+  throw RunError(std::move(d));
 }
 
 }  // namespace
