@@ -128,20 +128,16 @@ LineSource data_lines(const std::string& name) {
   return LineSource(std::move(content), kDataUnit, name);
 }
 
-bool read_input(const std::string& name, const char* kind, const char* what, std::string& text,
-                std::FILE* err) {
+std::string input_bytes(const std::string& name, const char* kind, const char* what) {
   std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) {
-    emit(err, Diagnostic{name, 0, 0, 0, {}, Severity::error, 0, std::string("is a folder, not ") + kind, {}});
-    return false;
-  }
+  if (std::filesystem::is_directory(name, ec)) throw InputError(name, 0, 0, std::string("is a folder, not ") + kind);
   // Read whole into a string of the file's size (a logger's export runs to
   // tens of MB: a stream that grows as it reads copies it several times).
+  std::string text;
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   int why = fd < 0 ? errno : 0;
   struct stat st {};
   if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size));
-  text.clear();
   for (char buf[1 << 16]; fd >= 0;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
@@ -154,12 +150,19 @@ bool read_input(const std::string& name, const char* kind, const char* what, std
     }
   }
   if (fd >= 0) ::close(fd);
-  if (why != 0) {
-    emit(err, Diagnostic{name, 0, 0, 0, {}, Severity::error, 0,
-                                 std::string("cannot read ") + what + ": " + std::strerror(why), {}});
+  if (why != 0) throw InputError(name, 0, 0, std::string("cannot read ") + what + ": " + std::strerror(why));
+  return text;
+}
+
+bool read_input(const std::string& name, const char* kind, const char* what, std::string& text,
+                std::FILE* err) {
+  try {
+    text = input_bytes(name, kind, what);
+    return true;
+  } catch (const InputError& e) {
+    emit(err, e.diagnostic());
     return false;
   }
-  return true;
 }
 
 }  // namespace velmor::control

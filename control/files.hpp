@@ -36,5 +36,7 @@ notation::LineSource data_lines(const std::string& name);
 //   "NAME: error: cannot read <what>: <reason>"
 bool read_input(const std::string& name, const char* kind, const char* what, std::string& text,
                 std::FILE* err);
+// The same, thrown as an InputError.
+std::string input_bytes(const std::string& name, const char* kind, const char* what);
 
 }  // namespace velmor::control

@@ -154,7 +154,7 @@ std::function<bool(std::FILE*)> table(std::function<void(text::Out&)> fill) {
 // The report's own tables only where the report has a view of the tests:
 // a test evaluated from a logger's export has none, and its readings are
 // the series of the engineering view (series-NN.csv).
-bool has_report_view(const TestModel& m) { return !m.specimen_values.empty() || m.reading_count > 0; }
+bool has_report_view(const TestModel& m) { return !m.from_logger_export(); }
 
 // A test's own table: readings-NN.csv of the report's readings, kept for
 // readings.csv once written; series-NN.csv of a test the report has no
