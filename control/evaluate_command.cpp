@@ -45,7 +45,7 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
   results.set_criteria(outputs.criteria);
   const std::map<int, results::TestKind> kinds = typed_kinds(outputs);
   results.set_typed(kinds);
-  results::Identification id = outputs.info ? identification(*outputs.info) : results::Identification{};
+  results::Identification id = outputs.info ? ags::identification(*outputs.info) : results::Identification{};
 
   std::size_t readings = 0;
   try {

@@ -105,52 +105,16 @@ std::optional<std::string> ags_text(const results::Results& results, const Outpu
 }
 
 std::map<int, results::TestKind> typed_kinds(const Outputs& outputs) {
-  std::map<int, results::TestKind> kinds;
-  if (!outputs.info) return kinds;
-  for (const auto& [number, test] : outputs.info->tests) {
-    if (!test.type) continue;
-    const bool total = ags::total_stress_type(*test.type);
-    const auto type = results::test_type_of_code(*test.type);
-    kinds[number] = {total ? results::StressBasis::total : results::StressBasis::effective,
-                     type.value_or(total ? results::TestType::UU : results::TestType::CU)};
-  }
-  return kinds;
-}
-
-results::Identification identification(const ags::Info& info) {
-  results::Identification id;
-  id.laboratory = info.report.laboratory;
-  id.client = info.report.client;
-  id.project = info.project_id;
-  id.project_name = info.project_name;
-  id.report_number = info.report.number;
-  id.issued = info.report.issued;
-  id.checked_by = info.report.checked_by;
-  id.approved_by = info.report.approved_by;
-  id.standard = info.report.standard;
-  id.sample = {info.location, info.sample_ref, info.sample_description, info.sample_top, std::nullopt};
-  for (const auto& [number, t] : info.tests) {
-    id.tests[number] = {t.location.value_or(""), t.sample_ref.value_or(""), t.description.value_or(""), t.sample_top,
-                        t.specimen_depth};
-    results::TestRecord record{t.date, t.operator_name, t.apparatus, t.preparation, t.orientation, t.failure_mode, {}};
-    if (t.sketch) record.sketch = {t.sketch->media_type, t.sketch->bytes, t.sketch->file};
-    if (record.any()) id.records[number] = std::move(record);
-  }
-  return id;
+  return outputs.info ? ags::declared_kinds(*outputs.info) : std::map<int, results::TestKind>{};
 }
 
 bool review_tests(results::Results& results, const Outputs& outputs, bool complete, std::FILE* err) {
   if (!outputs.info) return true;
   std::vector<results::ReviewChoice> choices;
-  for (const auto& [number, t] : outputs.info->tests) {
-    if (!t.failure_reading && !t.failure_axial_strain_pct && !t.exclude) continue;
-    if (!complete) {
-      bool reduced = false;
-      for (const results::TestModel& m : results.tests()) reduced = reduced || m.number == number;
-      if (!reduced) continue;
-    }
-    choices.push_back({number, t.line, t.failure_reading, t.failure_axial_strain_pct, t.failure_line,
-                       t.failure_reason, t.exclude.has_value(), t.exclude.value_or(""), outputs.info_file});
+  for (results::ReviewChoice& c : ags::review_choices(*outputs.info, outputs.info_file)) {
+    bool reduced = complete;
+    for (const results::TestModel& m : results.tests()) reduced = reduced || m.number == c.test;
+    if (reduced) choices.push_back(std::move(c));
   }
   try {
     results.set_review(results::review_of(results.tests(), choices));

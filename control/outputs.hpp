@@ -69,8 +69,6 @@ std::optional<std::string> ags_text(const results::Results& results, const Outpu
 // basis of the code's group (TRIG total, TREG effective) and its type.
 std::map<int, results::TestKind> typed_kinds(const Outputs& outputs);
 
-// The sheet of the test report in the results model, from the INFO file.
-results::Identification identification(const ags::Info& info);
 
 // The laboratory's review from the INFO file (failure readings chosen,
 // tests left out), matched with the tests the run read and set in

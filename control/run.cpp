@@ -61,7 +61,7 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
   bool reduced_all = true;  // false when the reduction stopped early
   results.set_criteria(outputs.criteria);
   results.set_typed(typed_kinds(outputs));
-  if (outputs.info) results.set_identification(identification(*outputs.info));
+  if (outputs.info) results.set_identification(ags::identification(*outputs.info));
   auto write_error = [&] {
     const RunError e(ErrorCode::write_failed, "error writing file, unit 6, file " + out_name);
     emit(err, e.diagnostic());

@@ -317,4 +317,44 @@ Info read_info(std::string_view raw, const std::string& name, Use use) {
   return info;
 }
 
+results::Identification identification(const Info& info) {
+  results::Identification id;
+  id.laboratory = info.report.laboratory;
+  id.client = info.report.client;
+  id.project = info.project_id;
+  id.project_name = info.project_name;
+  id.report_number = info.report.number;
+  id.issued = info.report.issued;
+  id.checked_by = info.report.checked_by;
+  id.approved_by = info.report.approved_by;
+  id.standard = info.report.standard;
+  id.sample = {info.location, info.sample_ref, info.sample_description, info.sample_top, std::nullopt};
+  for (const auto& [number, t] : info.tests) {
+    id.tests[number] = {t.location.value_or(""), t.sample_ref.value_or(""), t.description.value_or(""), t.sample_top,
+                        t.specimen_depth};
+    results::TestRecord record{t.date, t.operator_name, t.apparatus, t.preparation, t.orientation, t.failure_mode, {}};
+    if (t.sketch) record.sketch = {t.sketch->media_type, t.sketch->bytes, t.sketch->file};
+    if (record.any()) id.records[number] = std::move(record);
+  }
+  return id;
+}
+
+std::map<int, results::TestKind> declared_kinds(const Info& info) {
+  std::map<int, results::TestKind> kinds;
+  for (const auto& [number, test] : info.tests) {
+    if (test.type) kinds[number] = results::kind_of_code(*test.type);
+  }
+  return kinds;
+}
+
+std::vector<results::ReviewChoice> review_choices(const Info& info, const std::string& file) {
+  std::vector<results::ReviewChoice> choices;
+  for (const auto& [number, t] : info.tests) {
+    if (!t.failure_reading && !t.failure_axial_strain_pct && !t.exclude) continue;
+    choices.push_back({number, t.line, t.failure_reading, t.failure_axial_strain_pct, t.failure_line,
+                       t.failure_reason, t.exclude.has_value(), t.exclude.value_or(""), file});
+  }
+  return choices;
+}
+
 }  // namespace velmor::ags

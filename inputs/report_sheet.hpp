@@ -11,6 +11,9 @@
 #include <string_view>
 
 #include "core/diagnostic.hpp"
+#include "model/kind.hpp"
+#include "model/review.hpp"
+#include "model/run.hpp"
 
 namespace velmor::ags {
 
@@ -74,5 +77,14 @@ enum class Use { report, ags };
 //   failure_reading = 12 and failure_axial_strain_pct = 4 in [test.3]
 //     -> InputError("info.toml:7:1: error: [test.3] failure_axial_strain_pct: failure_reading is given too (line 6); give one of them")
 Info read_info(std::string_view text, const std::string& name, Use use = Use::ags);
+
+// What the report sheet puts into the results model: the identification of
+// the report, its samples and test records.
+results::Identification identification(const Info& info);
+// The kinds its `type` codes declare, by test number.
+std::map<int, results::TestKind> declared_kinds(const Info& info);
+// The laboratory's review choices (failure readings chosen, tests left
+// out), each with its line of `file`, the sheet's path.
+std::vector<results::ReviewChoice> review_choices(const Info& info, const std::string& file);
 
 }  // namespace velmor::ags

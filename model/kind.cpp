@@ -23,4 +23,9 @@ std::optional<TestType> test_type_of_code(std::string_view code) {
   return std::nullopt;
 }
 
+TestKind kind_of_code(std::string_view code) {
+  const TestType type = test_type_of_code(code).value_or(TestType::CU);
+  return {type == TestType::UU ? StressBasis::total : StressBasis::effective, type};
+}
+
 }  // namespace velmor::results

@@ -30,6 +30,12 @@ struct TestKind {
 // the other consolidated ones (CU, CIUC, CAUC...) -> CU; nullopt otherwise.
 std::optional<TestType> test_type_of_code(std::string_view code);
 
+// The kind a type code declares before the readings are known: the
+// unconsolidated codes (UU, UUM, UNC) give total stresses, every other code
+// effective ones; a code whose type is not known, CU.
+//   "CIUC" -> effective CU   "UUM" -> total UU   "CADC" -> effective CD
+TestKind kind_of_code(std::string_view code);
+
 // The kind as a laboratory declared it, or as the readings gave it, with
 // the words that say which and why (on the page and in the JSON document).
 //   declared: "declared: type = \"CIDC\" in the test sheet"
