@@ -34,9 +34,6 @@ std::map<int, std::vector<Point>> set_points(std::span<const TestModel> tests,
 
 namespace {
 
-// A figure in the words of a flag or a kind.
-std::string fig(double x, int decimals) { return text::fixed(x, decimals); }
-
 // The largest |ε_v| from the first reading of shearing to failure, %.
 double volume_change_while_shearing(const TestModel& m, const FailurePoint& p) {
   const Series& s = m.series;
@@ -65,8 +62,8 @@ KindStatement infer_kind(const TestModel& test) {
   const bool volume_changed = dv >= kVolumeChangedPct;
   if (volume_changed && (!test.pore_measured || pore_pressure_held(p))) {
     return {{StressBasis::effective, TestType::CD}, false,
-            lead + "the volume changed by " + fig(dv, 2) + " % while shearing and " +
-                (test.pore_measured ? "the pore pressure stayed within " + fig(std::fabs(p.du_kpa), 1) +
+            lead + "the volume changed by " + text::fixed(dv, 2) + " % while shearing and " +
+                (test.pore_measured ? "the pore pressure stayed within " + text::fixed(std::fabs(p.du_kpa), 1) +
                                           " kPa of its value at the start of shearing"
                                     : "no pore pressure was measured") +
                 ": drained (CD)"};
@@ -79,8 +76,8 @@ KindStatement infer_kind(const TestModel& test) {
   }
   if (volume_changed) {
     return {{StressBasis::effective, TestType::CU}, false,
-            lead + "the pore pressure changed by " + fig(p.du_kpa, 1) + " kPa, more than " +
-                fig(kDrainedPoreShare * 100, 0) + " % of q at failure: undrained (CU), though the volume changed"};
+            lead + "the pore pressure changed by " + text::fixed(p.du_kpa, 1) + " kPa, more than " +
+                text::fixed(kDrainedPoreShare * 100, 0) + " % of q at failure: undrained (CU), though the volume changed"};
   }
   return {{StressBasis::effective, TestType::CU}, false,
           lead + "no volume change recorded while shearing: undrained (CU)"};
@@ -99,20 +96,20 @@ std::vector<TestFlag> test_flags(const TestModel& m, const TestKind& kind, const
   std::vector<TestFlag> out;
   if (p.defined && kind.type == TestType::CD && m.pore_measured && std::isfinite(p.du_kpa) && !pore_pressure_held(p)) {
     out.push_back({kDrainedButPorePressureChanged,
-                   "drained, but the pore pressure changed by " + fig(p.du_kpa, 1) + " kPa while shearing (" +
-                       fig(std::fabs(p.du_kpa / p.q_kpa) * 100, 0) + " % of q at failure, more than " +
-                       fig(kDrainedPoreShare * 100, 0) + " %)",
+                   "drained, but the pore pressure changed by " + text::fixed(p.du_kpa, 1) + " kPa while shearing (" +
+                       text::fixed(std::fabs(p.du_kpa / p.q_kpa) * 100, 0) + " % of q at failure, more than " +
+                       text::fixed(kDrainedPoreShare * 100, 0) + " %)",
                    false});
   }
   if (p.defined && kind.type != TestType::CD && m.volume_measured) {
     const double dv = volume_change_while_shearing(m, p);
     if (dv >= kVolumeChangedPct) {
       out.push_back({kUndrainedButVolumeChanged,
-                     "undrained, but the volume changed by " + fig(dv, 2) + " % while shearing", false});
+                     "undrained, but the volume changed by " + text::fixed(dv, 2) + " % while shearing", false});
     }
   }
   if (const auto& sat = m.stages.saturation; sat && sat->B_final && *sat->B_final < kBRequired) {
-    out.push_back({kBBelow, "B " + fig(*sat->B_final, 2) + " at the end of saturation, below " + fig(kBRequired, 2),
+    out.push_back({kBBelow, "B " + text::fixed(*sat->B_final, 2) + " at the end of saturation, below " + text::fixed(kBRequired, 2),
                    true});
   }
   const std::vector<ConsolidationStage>& cs = m.stages.consolidations;
@@ -122,14 +119,14 @@ std::vector<TestFlag> test_flags(const TestModel& m, const TestKind& kind, const
     const std::string stage = cs.size() == 1 ? "consolidation" : "consolidation stage " + std::to_string(k + 1);
     if (c.dissipation_pct && *c.dissipation_pct < kDissipationRequiredPct) {
       out.push_back({kConsolidationIncomplete,
-                     stage + " incomplete: " + fig(*c.dissipation_pct, 0) +
+                     stage + " incomplete: " + text::fixed(*c.dissipation_pct, 0) +
                          " % of the excess pore pressure dissipated at its last reading, below " +
-                         fig(kDissipationRequiredPct, 0) + " %",
+                         text::fixed(kDissipationRequiredPct, 0) + " %",
                      true});
     }
     if (c.sigma_eff_end_kpa > c.sigma_eff_start_kpa && c.volume_change_cm3_total >= 0.01) {
       out.push_back({kVolumeIncreasedInConsolidation,
-                     "the volume grew by " + fig(c.volume_change_cm3_total, 2) + " cm3 in " + stage +
+                     "the volume grew by " + text::fixed(c.volume_change_cm3_total, 2) + " cm3 in " + stage +
                          " while the effective stress rose: the sign of the volume channel is likely wrong",
                      true});
     }

@@ -125,7 +125,9 @@ std::string stages_html(const results::TestModel& m, int& figures, const std::op
          "; t100 where the line through the early readings meets the line of the end of consolidation</figcaption>\n"
          "</figure>\n";
     o += "<table>\n<tr><th class=\"t\"></th><th class=\"t\">Unit</th><th>Value</th></tr>\n";
-    row("Excess pore pressure dissipated at the last reading (95 % required)", "%", num(c.dissipation_pct, 1));
+    row("Excess pore pressure dissipated at the last reading (" + text::fixed(results::kDissipationRequiredPct, 0) +
+            " % required)",
+        "%", num(c.dissipation_pct, 1));
     row("t<sub>100</sub> (root-time construction)", "min", num(c.t100_min, 1));
     row("\xCE\xBB (drainage)", "", num(c.lambda, 0));
     row("c<sub>v</sub> = \xCF\x80 D\xC2\xB2 / (\xCE\xBB t<sub>100</sub>), D the initial diameter; in m\xC2\xB2/year "

@@ -132,7 +132,7 @@ results::ConsolidationStage consolidation(const import::LoggerExport& e, const S
   // too early (c_v too large).
   if (c.dissipation_pct && *c.dissipation_pct < results::kDissipationRequiredPct) {
     c.no_t100 = "consolidation not complete: " + text::fixed(*c.dissipation_pct, 0) +
-                " % of the excess pore pressure dissipated at the last reading (" + std::to_string(static_cast<int>(results::kDissipationRequiredPct)) + " % required)";
+                " % of the excess pore pressure dissipated at the last reading (" + text::fixed(results::kDissipationRequiredPct, 0) + " % required)";
     return c;
   }
   if (!(std::fabs(total) >= 0.01)) {
