@@ -29,20 +29,11 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
     emit(err, e.diagnostic());
     return 1;
   }
-  for (std::size_t k = 0; k < sheet.tests.size(); ++k) {
-    const import::SheetTest& t = sheet.tests[k];
-    // The data file's specimen record has no blank for a value not measured.
-    for (const auto& [key, value] : {std::pair{"mass_g", t.mass_g}, std::pair{"water_content_pct", t.water_content_pct},
-                                     std::pair{"particle_density_mg_m3", t.particle_density_mg_m3}}) {
-      if (std::isnan(value)) {
-        emit(err, Diagnostic{sheet_path, static_cast<std::size_t>(t.line), 0, 0, key, Severity::error, 0,
-                                     "[[test]] " + std::to_string(k + 1) + ": " + key +
-                                         " is required by the data file (velmor3 evaluate leaves out what depends "
-                                         "on it)",
-                                     {}});
-        return 1;
-      }
-    }
+  try {
+    import::require_for_datafile(sheet, sheet_path);
+  } catch (const InputError& e) {
+    emit(err, e.diagnostic());
+    return 1;
   }
   // The exports lie beside the sheet unless their path says otherwise.
   const std::filesystem::path folder = std::filesystem::path(sheet_path).parent_path();

@@ -97,6 +97,22 @@ std::string consolidation_note(const results::Consolidated& c, double d, double 
 
 }  // namespace
 
+void require_for_datafile(const Sheet& sheet, const std::string& sheet_path) {
+  for (std::size_t k = 0; k < sheet.tests.size(); ++k) {
+    const SheetTest& t = sheet.tests[k];
+    for (const auto& [key, value] : {std::pair{"mass_g", t.mass_g}, std::pair{"water_content_pct", t.water_content_pct},
+                                     std::pair{"particle_density_mg_m3", t.particle_density_mg_m3}}) {
+      if (std::isnan(value)) {
+        throw InputError(Diagnostic{sheet_path, static_cast<std::size_t>(t.line), 0, 0, key, Severity::error, 0,
+                                    "[[test]] " + std::to_string(k + 1) + ": " + key +
+                                        " is required by the data file (velmor3 evaluate leaves out what depends "
+                                        "on it)",
+                                    {}});
+      }
+    }
+  }
+}
+
 Composed compose(const Sheet& sheet, const std::vector<LoggerExport>& exports, const std::vector<std::string>& names) {
   Composed out;
   std::string& text = out.text;

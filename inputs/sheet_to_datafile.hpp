@@ -30,6 +30,11 @@ struct Composed {
   std::vector<std::string> notes;  // what the user should know, one line each
 };
 
+// What the data file needs of the sheet beyond what `evaluate` needs: its
+// specimen record has no blank for a value not measured (mass, water
+// content, particle density). Throws InputError at the [[test]]'s line.
+void require_for_datafile(const Sheet& sheet, const std::string& sheet_path);
+
 // `exports[k]` belongs to sheet.tests[k]; `names[k]` is its path in
 // messages. Throws InputError when a value does not fit its field.
 Composed compose(const Sheet& sheet, const std::vector<LoggerExport>& exports, const std::vector<std::string>& names);
