@@ -218,6 +218,222 @@ bool parse_number(std::string_view cell, bool decimal_comma, double& v) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
 }
 
+// The records of an export as they are read: the current row's cells and
+// line, and the refusal at that row.
+struct Rows {
+  Rows(std::string_view bytes, const std::string& file) : text(bytes, true), name(file) {}
+  DelimitedText text;
+  const std::string& name;
+  std::vector<std::string> cells;
+  int line = 0;
+
+  // The next row split at `delim`; false at the end of the text.
+  bool next(char delim) { return next_row(text, delim, cells, line, name); }
+  // At the current row's line, and at the column where the cell `cell` (from
+  // 0) starts; no column for a fault of the row as a whole.
+  [[noreturn]] void fail(const std::string& what, long cell = -1) const {
+    const std::vector<std::size_t>& at = text.columns();
+    throw InputError(name, static_cast<std::size_t>(line),
+                     cell >= 0 && static_cast<std::size_t>(cell) < at.size() ? at[static_cast<std::size_t>(cell)] : 0,
+                     what);
+  }
+};
+
+// The header row: the first line naming two channels or more, split at the
+// first delimiter (tab, semicolon, comma) that shows them. Lines before it
+// are skipped; it becomes the current row. Returns its delimiter.
+char find_header(Rows& rows, const ExportOptions& options) {
+  char delim = 0;
+  for (std::string_view line = rows.text.peek_line(); delim == 0 && !line.empty(); line = rows.text.peek_line()) {
+    for (const char d : {'\t', ';', ','}) {
+      DelimitedText::split(line, d, rows.cells);
+      int named = 0;
+      for (const std::string& c : rows.cells) named += classify(c, options).channel >= 0 ? 1 : 0;
+      if (named >= 2) {
+        delim = d;
+        break;
+      }
+    }
+    if (delim == 0) rows.text.skip_line();
+  }
+  if (delim == 0) {
+    throw InputError(rows.name, 0, 0, "no header row naming the channels (time, axial displacement, axial load, cell "
+                                      "pressure, pore pressure, volume change): is this a logger export? Headings "
+                                      "that name no channel are mapped to channels by the sheet's [channels] table");
+  }
+  rows.next(delim);
+  return delim;
+}
+
+// Where the header puts each channel and how its cells are read.
+struct Columns {
+  std::array<int, kChannels> at;            // 0-based; -1: absent
+  std::array<double, kChannels> factor{};   // to the import's unit
+  std::array<std::string, kChannels> title;  // the heading as written
+  std::size_t widest = 0;                   // the cells a row must have
+  bool by_date = false;                     // the date and time give the time
+  bool volume() const { return at[kVolume] >= 0 || at[kBackVolume] >= 0; }
+};
+
+// The header row's headings as channels. A channel in two columns, or
+// with a unit that is not one of its own, is refused at its heading; a
+// heading that names no channel is ignored.
+Columns classify_headings(const Rows& header, const ExportOptions& options) {
+  Columns out;
+  out.at.fill(-1);
+  const std::vector<std::string>& cells = header.cells;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const Heading h = classify(cells[k], options);
+    if (h.channel < 0) continue;
+    // The back volume is the volume change read the other way round: one
+    // column of the two.
+    if ((h.channel == kVolume && out.at[kBackVolume] >= 0) || (h.channel == kBackVolume && out.at[kVolume] >= 0)) {
+      header.fail("column " + std::to_string(k + 1) + " \"" + cells[k] + "\": a second column for the volume change "
+                  "(the first is column " + std::to_string(std::max(out.at[kVolume], out.at[kBackVolume]) + 1) + ")",
+                  static_cast<long>(k));
+    }
+    const ChannelInfo& ch = channels()[h.channel];
+    const std::string col = "column " + std::to_string(k + 1) + " \"" + cells[k] + "\": ";
+    if (out.at[h.channel] >= 0) {
+      header.fail(col + "a second column for the " + ch.words + " (the first is column " +
+                      std::to_string(out.at[h.channel] + 1) + ")",
+                  static_cast<long>(k));
+    }
+    const Unit* unit = nullptr;
+    for (const Unit& u : ch.units) {
+      if (h.unit == u.name) unit = &u;
+    }
+    if (unit == nullptr) {
+      header.fail(col + (h.unit.empty() ? "no unit" : "unit " + h.unit + " is not") + " one of the units of the " +
+                      ch.words + ": " + ch.forms,
+                  static_cast<long>(k));
+    }
+    out.at[h.channel] = static_cast<int>(k);
+    out.factor[h.channel] = unit->factor;
+    out.title[h.channel] = cells[k];
+    out.widest = std::max(out.widest, k + 1);
+  }
+  // A date-and-time column times the readings only when no column gives the
+  // time itself.
+  out.by_date = out.at[kTime] < 0 && out.at[kDateTime] >= 0;
+  if (!out.by_date) out.at[kDateTime] = -1;
+  return out;
+}
+
+// The channels the stages read from the export, refused at the header row
+// when missing: the shearing its load and displacement, the saturation its
+// pore pressure, the consolidation its volume change; the time (or a date
+// and time) always, and the cell pressure unless the sheet gives it.
+void require_columns(const Rows& header, const Columns& columns, const ExportOptions& options) {
+  const std::array<int, kChannels>& column = columns.at;
+  const bool shear = options.needs & kNeedShear;
+  if ((options.needs & kNeedConsolidation) && !columns.volume()) {
+    header.fail("no column for the volume change of consolidation (volume_change_cm3 or \"Volume change "
+                "[cm3|ml|mm3]\", or the back-pressure controller's back_volume_cm3 or \"Back volume [cm3|ml|mm3]\")");
+  }
+  if ((options.needs & kNeedSaturation) && column[kPore] < 0) {
+    header.fail("no column for the pore pressure, which the B checks of saturation read (pore_pressure_kpa or "
+                "\"Pore pressure [kPa|MPa]\")");
+  }
+  if (options.stage_column && column[kStage] < 0) {
+    header.fail("no column for the stage number, which the sheet's stages = {...} reads (stage or \"Stage\")");
+  }
+  for (int c = 0; c < kChannels; ++c) {
+    const bool wanted = channels()[c].required && !(c == kTime && columns.by_date) &&
+                        !(c == kCell && options.cell_kpa) && (shear || (c != kDisplacement && c != kLoad));
+    if (wanted && column[c] < 0) {
+      header.fail(std::string("no column for the ") + channels()[c].words + " (" + channels()[c].forms +
+                  (c == kTime ? ", or a date and time: " + std::string(channels()[kDateTime].forms) : std::string()) +
+                  ")");
+    }
+  }
+}
+
+// The readings below the header row, one per row, in the import's units;
+// `lines` is room for them. A cell pressure or back pressure the export does
+// not record is the sheet's at every reading. A row that is short, a cell
+// that is not a number (a date and time, a stage number) or a time that goes
+// back is refused at its cell.
+LoggerExport read_rows(Rows& rows, const Columns& columns, char delim, const ExportOptions& options,
+                       std::size_t lines) {
+  const std::array<int, kChannels>& column = columns.at;
+  const std::array<std::string, kChannels>& title = columns.title;
+  LoggerExport out;
+  out.delimiter = delim;
+  if (column[kPore] >= 0) out.pore_kpa.emplace();
+  if (columns.volume()) out.volume_cm3.emplace();
+  out.displacement_recorded = column[kDisplacement] >= 0;
+  out.load_recorded = column[kLoad] >= 0;
+  if (column[kStage] >= 0) {
+    out.stage_column = column[kStage] + 1;
+    out.stage_heading = title[kStage];
+  }
+  for (std::vector<double>* v : {&out.time_min, &out.displacement_mm, &out.load_kn, &out.cell_kpa, &out.back_kpa}) {
+    v->reserve(lines);
+  }
+  if (out.pore_kpa) out.pore_kpa->reserve(lines);
+  if (out.volume_cm3) out.volume_cm3->reserve(lines);
+  out.line.reserve(lines);
+  out.cell_recorded = column[kCell] >= 0;
+  out.back_recorded = column[kBack] >= 0;
+  std::vector<double>* target[kChannels] = {&out.time_min, &out.displacement_mm, &out.load_kn, &out.cell_kpa,
+                                            out.pore_kpa ? &*out.pore_kpa : nullptr,
+                                            out.volume_cm3 ? &*out.volume_cm3 : nullptr,
+                                            &out.back_kpa, &out.time_min, nullptr,
+                                            out.volume_cm3 ? &*out.volume_cm3 : nullptr};
+  const bool decimal_comma = delim != ',';
+  const int time_column = columns.by_date ? column[kDateTime] : column[kTime];
+  const int time_channel = columns.by_date ? kDateTime : kTime;
+  double first_date = 0;
+  while (rows.next(delim)) {
+    const std::vector<std::string>& cells = rows.cells;
+    if (cells.size() < columns.widest) {
+      rows.fail("the row has " + std::to_string(cells.size()) + " column" + (cells.size() == 1 ? "" : "s") +
+                ", the header " + std::to_string(columns.widest) + " or more");
+    }
+    for (int c = 0; c < kChannels; ++c) {
+      if (column[c] < 0) continue;
+      const std::string& cell = cells[static_cast<std::size_t>(column[c])];
+      double v = 0;
+      if (c == kDateTime) {
+        if (!parse_date_time(cell, v)) {
+          rows.fail("column " + std::to_string(column[c] + 1) + " (" + title[c] + "): \"" + cell +
+                        "\" is not a date and time such as 2026-11-03 08:15:02.5 or 03.11.2026 08:15:02",
+                    column[c]);
+        }
+        // Minutes from the first reading.
+        if (out.line.empty()) first_date = v;
+        target[c]->push_back(v - first_date);
+        continue;
+      }
+      if (!parse_number(cell, decimal_comma, v)) {
+        rows.fail("column " + std::to_string(column[c] + 1) + " (" + title[c] + "): \"" + cell + "\" is not a number",
+                  column[c]);
+      }
+      if (c == kStage) {
+        if (v != std::floor(v) || v < 0 || v > 1000000) {
+          rows.fail("column " + std::to_string(column[c] + 1) + " (" + title[c] + "): \"" + cell +
+                        "\" is not a stage number (a whole number from 0)",
+                    column[c]);
+        }
+        out.stage.push_back(static_cast<int>(v));
+        continue;
+      }
+      target[c]->push_back(v * columns.factor[c]);
+    }
+    if (!out.cell_recorded) out.cell_kpa.push_back(options.cell_kpa.value_or(0));
+    if (!out.back_recorded) out.back_kpa.push_back(options.back_kpa.value_or(0));
+    if (out.time_min.size() >= 2 && out.time_min.back() < out.time_min[out.time_min.size() - 2]) {
+      rows.fail("column " + std::to_string(time_column + 1) + " (" + title[time_channel] +
+                    "): the time goes back from the reading before; the readings must be in the order they were "
+                    "taken",
+                time_column);
+    }
+    out.line.push_back(rows.line);
+  }
+  return out;
+}
+
 // What one stage of an export holds: its readings and the changes the guess
 // of its part in the test reads.
 struct StageSpan {
@@ -340,183 +556,16 @@ LoggerExport read_export(std::string_view bytes, const std::string& name, const 
     decoded = text::decode(bytes, "windows-1252").utf8;
     bytes = decoded;
   }
-
-  LoggerExport out;
-  std::array<int, kChannels> column;  // 0-based; -1: absent
-  column.fill(-1);
-  char delim = 0;
-  std::vector<std::string> cells;
-  int line_no = 0;
-  std::size_t widest = 0;
-  DelimitedText rows(bytes, true);
-  // At the row's line, and at the column where the cell `cell` (from 0) starts.
-  auto fail = [&](const std::string& what, long cell = -1) -> void {
-    const std::vector<std::size_t>& at = rows.columns();
-    throw InputError(name, static_cast<std::size_t>(line_no),
-                     cell >= 0 && static_cast<std::size_t>(cell) < at.size() ? at[static_cast<std::size_t>(cell)] : 0,
-                     what);
-  };
-
-  // The header row: the first line naming two channels or more.
-  for (std::string_view line = rows.peek_line(); delim == 0 && !line.empty(); line = rows.peek_line()) {
-    for (const char d : {'\t', ';', ','}) {
-      DelimitedText::split(line, d, cells);
-      int named = 0;
-      for (const std::string& c : cells) named += classify(c, options).channel >= 0 ? 1 : 0;
-      if (named >= 2) {
-        delim = d;
-        break;
-      }
-    }
-    if (delim == 0) rows.skip_line();
-  }
-  if (delim != 0) next_row(rows, delim, cells, line_no, name);
-  if (delim == 0) {
-    throw InputError(name, 0, 0, "no header row naming the channels (time, axial displacement, axial load, cell "
-                             "pressure, pore pressure, volume change): is this a logger export? Headings that name "
-                             "no channel are mapped to channels by the sheet's [channels] table");
-  }
-  out.header_line = line_no;
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    const Heading h = classify(cells[k], options);
-    if (h.channel < 0) continue;
-    // The back volume is the volume change read the other way round: one
-    // column of the two.
-    if ((h.channel == kVolume && column[kBackVolume] >= 0) || (h.channel == kBackVolume && column[kVolume] >= 0)) {
-      fail("column " + std::to_string(k + 1) + " \"" + cells[k] + "\": a second column for the volume change (the "
-           "first is column " + std::to_string(std::max(column[kVolume], column[kBackVolume]) + 1) + ")",
-           static_cast<long>(k));
-    }
-    const ChannelInfo& ch = channels()[h.channel];
-    const std::string col = "column " + std::to_string(k + 1) + " \"" + cells[k] + "\": ";
-    if (column[h.channel] >= 0) {
-      fail(col + "a second column for the " + ch.words + " (the first is column " +
-               std::to_string(column[h.channel] + 1) + ")",
-           static_cast<long>(k));
-    }
-    const Unit* unit = nullptr;
-    for (const Unit& u : ch.units) {
-      if (h.unit == u.name) unit = &u;
-    }
-    if (unit == nullptr) {
-      fail(col + (h.unit.empty() ? "no unit" : "unit " + h.unit + " is not") + " one of the units of the " +
-           ch.words + ": " + ch.forms,
-           static_cast<long>(k));
-    }
-    column[h.channel] = static_cast<int>(k);
-    widest = std::max(widest, k + 1);
-  }
-  // A date-and-time column times the readings when no column gives the time
-  // itself; a cell pressure the export does not record is the sheet's.
-  const bool by_date = column[kTime] < 0 && column[kDateTime] >= 0;
-  if (!by_date) column[kDateTime] = -1;
-  // What the stages read from the export: the shearing its load and
-  // displacement, the saturation its pore pressure, the consolidation its
-  // volume change.
-  const bool shear = options.needs & kNeedShear;
-  const bool volume = column[kVolume] >= 0 || column[kBackVolume] >= 0;
-  if ((options.needs & kNeedConsolidation) && !volume) {
-    fail("no column for the volume change of consolidation (volume_change_cm3 or \"Volume change [cm3|ml|mm3]\", "
-         "or the back-pressure controller's back_volume_cm3 or \"Back volume [cm3|ml|mm3]\")");
-  }
-  if ((options.needs & kNeedSaturation) && column[kPore] < 0) {
-    fail("no column for the pore pressure, which the B checks of saturation read (pore_pressure_kpa or "
-         "\"Pore pressure [kPa|MPa]\")");
-  }
-  if (options.stage_column && column[kStage] < 0) {
-    fail("no column for the stage number, which the sheet's stages = {...} reads (stage or \"Stage\")");
-  }
-  for (int c = 0; c < kChannels; ++c) {
-    const bool wanted = channels()[c].required && !(c == kTime && by_date) && !(c == kCell && options.cell_kpa) &&
-                        (shear || (c != kDisplacement && c != kLoad));
-    if (wanted && column[c] < 0) {
-      fail(std::string("no column for the ") + channels()[c].words + " (" + channels()[c].forms +
-           (c == kTime ? ", or a date and time: " + std::string(channels()[kDateTime].forms) : std::string()) + ")");
-    }
-  }
-  out.delimiter = delim;
-  const bool decimal_comma = delim != ',';
-  std::array<double, kChannels> factor{};
-  std::array<std::string, kChannels> title;
-  for (int c = 0; c < kChannels; ++c) {
-    if (column[c] < 0) continue;
-    const Heading h = classify(cells[static_cast<std::size_t>(column[c])], options);
-    for (const Unit& u : channels()[c].units) {
-      if (h.unit == u.name) factor[c] = u.factor;
-    }
-    title[c] = cells[static_cast<std::size_t>(column[c])];
-  }
-  if (column[kPore] >= 0) out.pore_kpa.emplace();
-  if (volume) out.volume_cm3.emplace();
-  out.displacement_recorded = column[kDisplacement] >= 0;
-  out.load_recorded = column[kLoad] >= 0;
-  if (column[kStage] >= 0) {
-    out.stage_column = column[kStage] + 1;
-    out.stage_heading = cells[static_cast<std::size_t>(column[kStage])];
-  }
+  Rows rows(bytes, name);
+  const char delim = find_header(rows, options);
+  const int header_line = rows.line;
+  const Columns columns = classify_headings(rows, options);
+  require_columns(rows, columns, options);
   // Room for a reading per line, so that a long export is not copied as its
   // columns grow.
   const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-  for (std::vector<double>* v : {&out.time_min, &out.displacement_mm, &out.load_kn, &out.cell_kpa, &out.back_kpa}) {
-    v->reserve(lines);
-  }
-  if (out.pore_kpa) out.pore_kpa->reserve(lines);
-  if (out.volume_cm3) out.volume_cm3->reserve(lines);
-  out.line.reserve(lines);
-  out.cell_recorded = column[kCell] >= 0;
-  out.back_recorded = column[kBack] >= 0;
-  std::vector<double>* target[kChannels] = {&out.time_min, &out.displacement_mm, &out.load_kn, &out.cell_kpa,
-                                            out.pore_kpa ? &*out.pore_kpa : nullptr,
-                                            out.volume_cm3 ? &*out.volume_cm3 : nullptr,
-                                            &out.back_kpa, &out.time_min, nullptr,
-                                            out.volume_cm3 ? &*out.volume_cm3 : nullptr};
-  const int time_column = by_date ? column[kDateTime] : column[kTime];
-  const int time_channel = by_date ? kDateTime : kTime;
-  double first_date = 0;
-  while (next_row(rows, delim, cells, line_no, name)) {
-    if (cells.size() < widest) {
-      fail("the row has " + std::to_string(cells.size()) + " column" + (cells.size() == 1 ? "" : "s") +
-           ", the header " + std::to_string(widest) + " or more");
-    }
-    for (int c = 0; c < kChannels; ++c) {
-      if (column[c] < 0) continue;
-      const std::string& cell = cells[static_cast<std::size_t>(column[c])];
-      double v = 0;
-      if (c == kDateTime) {
-        if (!parse_date_time(cell, v)) {
-          fail("column " + std::to_string(column[c] + 1) + " (" + title[c] + "): \"" + cell +
-               "\" is not a date and time such as 2026-11-03 08:15:02.5 or 03.11.2026 08:15:02",
-               column[c]);
-        }
-        // Minutes from the first reading.
-        if (out.line.empty()) first_date = v;
-        target[c]->push_back(v - first_date);
-        continue;
-      }
-      if (!parse_number(cell, decimal_comma, v)) {
-        fail("column " + std::to_string(column[c] + 1) + " (" + title[c] + "): \"" + cell + "\" is not a number",
-             column[c]);
-      }
-      if (c == kStage) {
-        if (v != std::floor(v) || v < 0 || v > 1000000) {
-          fail("column " + std::to_string(column[c] + 1) + " (" + title[c] + "): \"" + cell +
-               "\" is not a stage number (a whole number from 0)",
-               column[c]);
-        }
-        out.stage.push_back(static_cast<int>(v));
-        continue;
-      }
-      target[c]->push_back(v * factor[c]);
-    }
-    if (!out.cell_recorded) out.cell_kpa.push_back(options.cell_kpa.value_or(0));
-    if (!out.back_recorded) out.back_kpa.push_back(options.back_kpa.value_or(0));
-    if (out.time_min.size() >= 2 && out.time_min.back() < out.time_min[out.time_min.size() - 2]) {
-      fail("column " + std::to_string(time_column + 1) + " (" + title[time_channel] +
-           "): the time goes back from the reading before; the readings must be in the order they were taken",
-           time_column);
-    }
-    out.line.push_back(line_no);
-  }
+  LoggerExport out = read_rows(rows, columns, delim, options, lines);
+  out.header_line = header_line;
   if (out.line.empty()) throw InputError(name, 0, 0, "no readings below the header row");
   if (!options.stage_column && out.stage_column != 0) refuse_stages_unnamed(out, name);
   return out;

@@ -11,39 +11,6 @@
 namespace velmor::import {
 namespace {
 
-enum class Kind { number, text, texts, table };
-
-// Every key a [[test]] table may hold, and whether it must be there.
-struct Key {
-  const char* name;
-  Kind kind;
-  bool required;
-};
-
-constexpr Key kTestKeys[] = {
-    {"readings", Kind::text, false},
-    {"shear", Kind::text, false},
-    {"saturation", Kind::text, false},
-    {"consolidation", Kind::texts, false},
-    {"stages", Kind::table, false},
-    {"title", Kind::text, false},
-    {"diameter_mm", Kind::number, true},
-    {"height_mm", Kind::number, true},
-    {"mass_g", Kind::number, false},
-    {"water_content_pct", Kind::number, false},
-    {"final_water_content_pct", Kind::number, false},
-    {"particle_density_mg_m3", Kind::number, false},
-    {"cell_pressure_kpa", Kind::number, true},
-    {"back_pressure_kpa", Kind::number, true},
-    {"consolidation_volume_change_cm3", Kind::number, false},
-    {"consolidation_height_change_mm", Kind::number, false},
-    {"membrane_thickness_mm", Kind::number, false},
-    {"membrane_modulus_kpa", Kind::number, false},
-    {"side_drains", Kind::text, false},
-    {"drainage", Kind::text, false},
-    {"type", Kind::text, false},
-};
-
 // The sheet's values; every text of it ends up in the data file.
 class Reader {
  public:
@@ -145,6 +112,134 @@ std::vector<std::string> stage_exports(const Reader& r, const toml::node& n, con
   return out;
 }
 
+// One value of a [[test]] table as a key's reader sees it: the node, the
+// key's path in messages ("[[test]] 2: diameter_mm") and the test's prefix
+// ("[[test]] 2: ").
+struct Value {
+  const Reader& r;
+  const toml::node& node;
+  const std::string& path;
+  const std::string& at;
+  [[noreturn]] void fail(const std::string& what) const { r.fail(node.source(), what); }
+  std::string text() const { return r.text(node, path); }
+};
+
+// Reads one key's value into the test, refusing a value of the wrong kind or
+// out of its range.
+using ReadKey = void (*)(const Value&, SheetTest&);
+
+enum class Range { any, positive, non_negative };
+
+// A number into the member `Field`: a dimension or a mass above zero, a
+// water content or a pressure at least zero, a change of either sign.
+template <auto Field, Range range>
+void number_into(const Value& v, SheetTest& st) {
+  const double x = v.r.number(v.node, v.path);
+  if constexpr (range != Range::any) check_range(v.r, v.node, v.path, x, range == Range::positive);
+  st.*Field = x;
+}
+
+// readings = "cu-1.csv", or shear = "cu-1.csv": the export of the shearing,
+// named once.
+void read_readings(const Value& v, SheetTest& st) {
+  const std::string s = v.text();
+  if (!st.readings.empty()) v.fail(v.at + "readings and shear name the same export: give one");
+  if (s.empty()) v.fail(v.path + " is empty: name the logger's export of this test");
+  st.readings = s;
+}
+
+void read_saturation(const Value& v, SheetTest& st) {
+  const std::string s = v.text();
+  if (s.empty()) v.fail(v.path + " is empty: name the logger's export of this stage");
+  st.saturation = s;
+}
+
+void read_consolidation(const Value& v, SheetTest& st) { st.consolidation = stage_exports(v.r, v.node, v.path); }
+
+void read_stages(const Value& v, SheetTest& st) { st.stages = stage_numbers(v.r, v.node, v.path); }
+
+void read_title(const Value& v, SheetTest& st) {
+  const std::string s = v.text();
+  check_title(v.r, v.node, v.path, s);
+  st.title = s;
+}
+
+void read_side_drains(const Value& v, SheetTest& st) {
+  const std::string s = v.text();
+  if (s == "none") {
+    st.side_drains = SideDrains::none;
+  } else if (s == "filter paper") {
+    st.side_drains = SideDrains::filter_paper;
+  } else {
+    v.fail(v.path + " is \"" + s + "\": write \"none\" or \"filter paper\"");
+  }
+}
+
+// The shearing's drainage ("undrained", "drained"), or the boundary the
+// water leaves through while the specimen consolidates.
+void read_drainage(const Value& v, SheetTest& st) {
+  const std::string s = v.text();
+  if (s == "undrained") {
+    st.drainage = Drainage::undrained;
+  } else if (s == "drained") {
+    st.drainage = Drainage::drained;
+  } else if (const auto b = boundary_of(s)) {
+    st.boundary = *b;
+  } else {
+    v.fail(v.path + " is \"" + s + "\": write \"undrained\" or \"drained\" for the shearing, or "
+                    "where the water drains: \"one end\", \"both ends\", \"radial\", \"radial and one "
+                    "end\" or \"radial and both ends\"");
+  }
+}
+
+// A test type of the AGS4 dictionary or CU, CD, UU; extension tests are not
+// evaluated.
+void read_type(const Value& v, SheetTest& st) {
+  const std::string s = v.text();
+  if (!results::test_type_of_code(s)) {
+    v.fail(v.path + " is \"" + s + "\": write a test type of the AGS4 dictionary (CIUC, CIDC, "
+                    "CAUC, CADC, CK0UC, UU...) or CU, CD or UU");
+  }
+  if (s.size() > 1 && (s.back() == 'E' || s.substr(s.size() - 2) == "EM")) {
+    v.fail(v.path + " is \"" + s + "\": extension tests are not evaluated yet");
+  }
+  st.type = s;
+  st.type_line = static_cast<int>(v.node.source().begin.line);
+}
+
+// Every key a [[test]] table may hold, whether it must be there, and how its
+// value is read. The keys are read in this order, so that of two faults the
+// one of the earlier key is reported.
+struct Key {
+  const char* name;
+  bool required;
+  ReadKey read;
+};
+
+constexpr Key kTestKeys[] = {
+    {"readings", false, read_readings},
+    {"shear", false, read_readings},
+    {"saturation", false, read_saturation},
+    {"consolidation", false, read_consolidation},
+    {"stages", false, read_stages},
+    {"title", false, read_title},
+    {"diameter_mm", true, number_into<&SheetTest::diameter_mm, Range::positive>},
+    {"height_mm", true, number_into<&SheetTest::height_mm, Range::positive>},
+    {"mass_g", false, number_into<&SheetTest::mass_g, Range::positive>},
+    {"water_content_pct", false, number_into<&SheetTest::water_content_pct, Range::non_negative>},
+    {"final_water_content_pct", false, number_into<&SheetTest::final_water_content_pct, Range::non_negative>},
+    {"particle_density_mg_m3", false, number_into<&SheetTest::particle_density_mg_m3, Range::positive>},
+    {"cell_pressure_kpa", true, number_into<&SheetTest::cell_pressure_kpa, Range::non_negative>},
+    {"back_pressure_kpa", true, number_into<&SheetTest::back_pressure_kpa, Range::non_negative>},
+    {"consolidation_volume_change_cm3", false, number_into<&SheetTest::consolidation_volume_change_cm3, Range::any>},
+    {"consolidation_height_change_mm", false, number_into<&SheetTest::consolidation_height_change_mm, Range::any>},
+    {"membrane_thickness_mm", false, number_into<&SheetTest::membrane_thickness_mm, Range::non_negative>},
+    {"membrane_modulus_kpa", false, number_into<&SheetTest::membrane_modulus_kpa, Range::non_negative>},
+    {"side_drains", false, read_side_drains},
+    {"drainage", false, read_drainage},
+    {"type", false, read_type},
+};
+
 }  // namespace
 
 Sheet read_sheet(std::string_view raw, const std::string& name) {
@@ -201,96 +296,7 @@ Sheet read_sheet(std::string_view raw, const std::string& name) {
         if (want.required) r.fail(t.source(), path + " is required");
         continue;
       }
-      const std::string_view k = want.name;
-      if (want.kind == Kind::table) {
-        st.stages = stage_numbers(r, *n, path);
-        continue;
-      }
-      if (want.kind == Kind::texts) {
-        st.consolidation = stage_exports(r, *n, path);
-        continue;
-      }
-      if (want.kind == Kind::text) {
-        const std::string s = r.text(*n, path);
-        if (k == "drainage") {
-          if (s == "undrained") {
-            st.drainage = Drainage::undrained;
-          } else if (s == "drained") {
-            st.drainage = Drainage::drained;
-          } else if (const auto b = boundary_of(s)) {
-            st.boundary = *b;
-          } else {
-            r.fail(n->source(), path + " is \"" + s + "\": write \"undrained\" or \"drained\" for the shearing, or "
-                                "where the water drains: \"one end\", \"both ends\", \"radial\", \"radial and one "
-                                "end\" or \"radial and both ends\"");
-          }
-        } else if (k == "saturation") {
-          if (s.empty()) r.fail(n->source(), path + " is empty: name the logger's export of this stage");
-          st.saturation = s;
-        } else if (k == "readings" || k == "shear") {
-          if (!st.readings.empty()) r.fail(n->source(), at + "readings and shear name the same export: give one");
-          if (s.empty()) r.fail(n->source(), path + " is empty: name the logger's export of this test");
-          st.readings = s;
-        } else if (k == "type") {
-          if (!results::test_type_of_code(s)) {
-            r.fail(n->source(), path + " is \"" + s + "\": write a test type of the AGS4 dictionary (CIUC, CIDC, "
-                                "CAUC, CADC, CK0UC, UU...) or CU, CD or UU");
-          }
-          if (s.size() > 1 && (s.back() == 'E' || s.substr(s.size() - 2) == "EM")) {
-            r.fail(n->source(), path + " is \"" + s + "\": extension tests are not evaluated yet");
-          }
-          st.type = s;
-          st.type_line = static_cast<int>(n->source().begin.line);
-        } else if (k == "title") {
-          check_title(r, *n, path, s);
-          st.title = s;
-        } else {
-          if (s == "none") {
-            st.side_drains = SideDrains::none;
-          } else if (s == "filter paper") {
-            st.side_drains = SideDrains::filter_paper;
-          } else {
-            r.fail(n->source(), path + " is \"" + s + "\": write \"none\" or \"filter paper\"");
-          }
-        }
-        continue;
-      }
-      const double v = r.number(*n, path);
-      if (k == "diameter_mm") {
-        check_range(r, *n, path, v, true);
-        st.diameter_mm = v;
-      } else if (k == "height_mm") {
-        check_range(r, *n, path, v, true);
-        st.height_mm = v;
-      } else if (k == "mass_g") {
-        check_range(r, *n, path, v, true);
-        st.mass_g = v;
-      } else if (k == "water_content_pct") {
-        check_range(r, *n, path, v, false);
-        st.water_content_pct = v;
-      } else if (k == "final_water_content_pct") {
-        check_range(r, *n, path, v, false);
-        st.final_water_content_pct = v;
-      } else if (k == "particle_density_mg_m3") {
-        check_range(r, *n, path, v, true);
-        st.particle_density_mg_m3 = v;
-      } else if (k == "cell_pressure_kpa") {
-        check_range(r, *n, path, v, false);
-        st.cell_pressure_kpa = v;
-      } else if (k == "back_pressure_kpa") {
-        check_range(r, *n, path, v, false);
-        st.back_pressure_kpa = v;
-      } else if (k == "consolidation_volume_change_cm3") {
-        st.consolidation_volume_change_cm3 = v;
-      } else if (k == "consolidation_height_change_mm") {
-        st.consolidation_height_change_mm = v;
-      } else if (k == "membrane_thickness_mm") {
-        check_range(r, *n, path, v, false);
-        st.membrane_thickness_mm = v;
-      } else if (k == "membrane_modulus_kpa") {
-        check_range(r, *n, path, v, false);
-        st.membrane_modulus_kpa = v;
-      }
+      want.read(Value{r, *n, path, at}, st);
     }
     if (st.readings.empty()) r.fail(t.source(), at + "readings is required (or shear): the logger's export of shearing");
     // The shearing's drainage said twice must agree.

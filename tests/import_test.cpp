@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,59 @@ INSTANTIATE_TEST_SUITE_P(
         SheetSlip{with("mass_g = 168.1", "mass_g = 168.1\nmass_g = 170"),
                   "s.toml:8:10: error: not a TOML file: Error while parsing key-value pair: cannot redefine existing "
                   "floating-point 'mass_g'"}));
+
+// Each quantity at the edge of its range: refused just outside it, read into
+// its own field just inside. Dimensions, mass and particle density are
+// above 0; water contents, pressures and the membrane at least 0; the
+// changes of consolidation have either sign.
+TEST(ImportSheet, EachQuantityHasItsRange) {
+  using T = import::SheetTest;
+  struct Case {
+    const char* key;
+    const char* outside;  // refused; nullptr: no value is
+    const char* refusal;
+    const char* inside;
+    double (*read)(const T&);
+  };
+  const Case cases[] = {
+      {"diameter_mm", "0", " must be above 0", "0.5", [](const T& t) { return t.diameter_mm; }},
+      {"height_mm", "-1", " must be above 0", "0.5", [](const T& t) { return t.height_mm; }},
+      {"mass_g", "0", " must be above 0", "0.5", [](const T& t) { return t.mass_g; }},
+      {"particle_density_mg_m3", "0", " must be above 0", "0.5", [](const T& t) { return t.particle_density_mg_m3; }},
+      {"water_content_pct", "-0.5", " must not be negative", "0", [](const T& t) { return t.water_content_pct; }},
+      {"final_water_content_pct", "-0.5", " must not be negative", "0", [](const T& t) { return *t.final_water_content_pct; }},
+      {"cell_pressure_kpa", "-0.5", " must not be negative", "0", [](const T& t) { return t.cell_pressure_kpa; }},
+      {"back_pressure_kpa", "-0.5", " must not be negative", "0", [](const T& t) { return t.back_pressure_kpa; }},
+      {"membrane_thickness_mm", "-0.5", " must not be negative", "0", [](const T& t) { return *t.membrane_thickness_mm; }},
+      {"membrane_modulus_kpa", "-0.5", " must not be negative", "0", [](const T& t) { return *t.membrane_modulus_kpa; }},
+      {"consolidation_volume_change_cm3", nullptr, nullptr, "-0.5", [](const T& t) { return t.consolidation_volume_change_cm3; }},
+      {"consolidation_height_change_mm", nullptr, nullptr, "-0.5", [](const T& t) { return *t.consolidation_height_change_mm; }},
+  };
+  // The sheet with `key = value` on the line after the readings (the
+  // test's own line of the key removed).
+  auto sheet = [](const std::string& key, const std::string& value) {
+    std::string s = kSheet;
+    if (const std::size_t at = s.find("\n" + key + " = "); at != std::string::npos) {
+      s.erase(at + 1, s.find('\n', at + 1) - at);
+    }
+    s.insert(s.find('\n', s.find("readings")) + 1, key + " = " + value + "\n");
+    return s;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    if (c.outside != nullptr) {
+      try {
+        import::read_sheet(sheet(c.key, c.outside), "s.toml");
+        ADD_FAILURE() << "accepted";
+      } catch (const InputError& e) {
+        EXPECT_EQ(e.what(), "s.toml:5:" + std::to_string(std::strlen(c.key) + 4) + ": error: [[test]] 1: " + c.key +
+                                c.refusal);
+      }
+    }
+    const import::Sheet s = import::read_sheet(sheet(c.key, c.inside), "s.toml");
+    EXPECT_EQ(c.read(s.tests.at(0)), std::stod(c.inside));
+  }
+}
 
 // ------------------------------------------------------------ the export
 
