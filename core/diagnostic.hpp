@@ -80,15 +80,6 @@ class InputError : public std::runtime_error {
   const Diagnostic& diagnostic() const { return d_; }
   // The whole text for the terminal (render).
   std::string message() const { return render(d_); }
-  // The same diagnostic placed in `file` where it named none (a reader that
-  // was given text, not a file, leaves the name to its caller), and at `line`
-  // where it had none.
-  InputError in_file(const std::string& file, std::size_t line = 0) const {
-    Diagnostic d = d_;
-    if (d.file.empty()) d.file = file;
-    if (d.line == 0) d.line = line;
-    return InputError(std::move(d));
-  }
 
  private:
   Diagnostic d_;

@@ -281,7 +281,6 @@ std::string at_field(const LineSource& src, std::size_t first_col, std::size_t l
   d.line = static_cast<std::size_t>(src.line_number());
   d.column = first_col;
   d.last_column = last_col;
-  d.field = std::string(text);
   d.code = static_cast<int>(code);
   d.text = std::string(what) + ", " + where(src);
   d.detail = at_field(src, first_col, last_col, text);
