@@ -53,7 +53,7 @@ Export from_model(const results::Results& run) {
     v.cell_kPa = stored(m.cell_pressure_kpa);
     // A drained test without a transducer carries the back pressure as its
     // u: not a reading of the pore pressure.
-    v.pore_start_kPa = m.pore_pressures && !m.pore_measured ? kNone
+    v.pore_start_kPa = m.pore_pressures() && !m.pore_measured() ? kNone
                                                             : stored(m.specimen.pore_pressure_start_kpa);
     // Terzaghi: the effective stress the specimen was consolidated to is the
     // cell pressure less the pore pressure at the start of shear.
@@ -68,7 +68,7 @@ Export from_model(const results::Results& run) {
       v.rate_pct_h = stored(m.corrections.set_rate_of_strain_pct_h);
     }
     v.total_stress = kind.basis == results::StressBasis::total;
-    v.type = type_code(e.kind_statements[k], m.pore_measured);
+    v.type = type_code(e.kind_statements[k], m.pore_measured());
     if (p.defined) {
       v.strain_pct = stored(p.axial_strain_pct);
       v.deviator_kPa = stored(p.q_kpa);

@@ -70,6 +70,8 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
   std::vector<import::LoggerExport> exports;
   std::vector<std::string> notes;
   std::size_t readings = 0;
+  std::vector<std::string> headings;  // of every export read
+  bool unread = false;                // a saturation export, which the data file has no place for
   for (std::size_t k = 0; k < names.size(); ++k) {
     const std::string& name = names[k];
     import::SheetTest& t = sheet.tests[k];
@@ -86,14 +88,17 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
         // and the consolidation's measured changes.
         import::ExportOptions whole = options;
         whole.stage_column = true;
+        whole.stage_order = &*t.stages;
         if (!t.stages->consolidation.empty()) whole.needs |= import::kNeedConsolidation;
         const import::LoggerExport all = import::read_export(bytes, name, whole);
+        headings.insert(headings.end(), all.headings.begin(), all.headings.end());
         exports.push_back(import::stage_of(all, t.stages->shear, "shearing", name));
         for (const int stage : t.stages->consolidation) {
           consolidation.emplace_back(import::stage_of(all, stage, "consolidation", name), name);
         }
       } else {
         exports.push_back(import::read_export(bytes, name, options));
+        headings.insert(headings.end(), exports.back().headings.begin(), exports.back().headings.end());
         for (const std::string& stage_name : consolidation_names[k]) {
           std::string stage_bytes;
           if (!read_input(stage_name, "a logger export", "the logger export", stage_bytes, err)) {
@@ -102,6 +107,8 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
           import::ExportOptions stage_options = options;
           stage_options.needs = import::kNeedConsolidation;
           consolidation.emplace_back(import::read_export(stage_bytes, stage_name, stage_options), stage_name);
+          const std::vector<std::string>& h = consolidation.back().first.headings;
+          headings.insert(headings.end(), h.begin(), h.end());
         }
       }
       if (!consolidation.empty()) {
@@ -128,6 +135,7 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
           t.consolidation_height_change_mm.reset();
         }
       }
+      unread = unread || !t.saturation.empty();
       if (!t.saturation.empty() || (t.stages && t.stages->saturation)) {
         notes.push_back(test + ": the saturation stage is not in the data file, which has no place for it; "
                                "velmor3 evaluate reports it");
@@ -140,6 +148,7 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
   }
   import::Composed composed;
   try {
+    if (!unread) import::refuse_unmatched_channels(sheet.channels, sheet_path, headings);
     composed = import::compose(sheet, exports, names);
   } catch (const InputError& e) {
     emit(err, e.diagnostic());

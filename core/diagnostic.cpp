@@ -1,5 +1,7 @@
 #include "core/diagnostic.hpp"
 
+#include "core/visible.hpp"
+
 namespace velmor {
 
 const char* severity_word(Severity s) {
@@ -13,7 +15,7 @@ const char* severity_word(Severity s) {
 
 std::string place(const Diagnostic& d) {
   if (d.file.empty()) return "velmor3";
-  std::string p = d.file;
+  std::string p = visible(d.file);
   if (d.line > 0) {
     p += ':' + std::to_string(d.line);
     if (d.column > 0) p += ':' + std::to_string(d.column);
@@ -24,12 +26,12 @@ std::string place(const Diagnostic& d) {
 std::string headline(const Diagnostic& d) {
   std::string h = place(d) + ": " + severity_word(d.severity);
   if (d.code != 0) h += " (" + std::to_string(d.code) + ")";
-  return h + ": " + d.text;
+  return h + ": " + visible(d.text);
 }
 
 std::string render(const Diagnostic& d) {
   std::string m = headline(d) + "\n";
-  if (!d.detail.empty()) m += d.detail + "\n";
+  if (!d.detail.empty()) m += visible(d.detail, true) + "\n";
   return m;
 }
 

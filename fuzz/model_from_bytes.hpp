@@ -44,7 +44,7 @@ inline void model_from_bytes(FuzzedDataProvider& in, velmor::results::Results& r
     m.report_form = "kPa table";
     m.KPRINT = any_float(in);
     m.cell_pressure_kpa = any_float(in);
-    m.pore_pressures = m.pore_measured = in.ConsumeBool();
+    m.pore_water = static_cast<velmor::results::PoreWater>(in.ConsumeIntegralInRange<int>(0, 2));
     m.volume_measured = in.ConsumeBool();
     const bool timed = in.ConsumeBool();
     const int n = in.ConsumeIntegralInRange<int>(0, 12);

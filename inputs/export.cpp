@@ -135,16 +135,19 @@ Heading heading(std::string_view cell) {
   return h;
 }
 
-// A heading through the sheet's channel map first: a heading the map names
-// (compared without surrounding blanks, in either case) carries the map's
-// channel and unit.
-Heading classify(std::string_view cell, const ExportOptions& o) {
-  if (o.channels != nullptr) {
-    const std::string want = lower(trim(cell));
-    for (const ChannelMap& m : *o.channels) {
-      if (lower(trim(m.heading)) == want) return heading(m.target);
-    }
+// The entry of the sheet's channel map that names a heading; null: none.
+const ChannelMap* mapped(std::string_view cell, const ExportOptions& o) {
+  if (o.channels == nullptr) return nullptr;
+  for (const ChannelMap& m : *o.channels) {
+    if (same_heading(m.heading, cell)) return &m;
   }
+  return nullptr;
+}
+
+// A heading through the sheet's channel map first: a heading the map names
+// carries the map's channel and unit.
+Heading classify(std::string_view cell, const ExportOptions& o) {
+  if (const ChannelMap* m = mapped(cell, o)) return heading(m->target);
   return heading(cell);
 }
 
@@ -271,6 +274,7 @@ struct Columns {
   std::array<double, kChannels> factor{};   // to the import's unit
   std::array<std::string, kChannels> title;  // the heading as written
   std::size_t widest = 0;                   // the cells a row must have
+  std::size_t headings = 0;                 // the cells of the header row
   bool by_date = false;                     // the date and time give the time
   bool volume() const { return at[kVolume] >= 0 || at[kBackVolume] >= 0; }
 };
@@ -303,6 +307,18 @@ Columns classify_headings(const Rows& header, const ExportOptions& options) {
     for (const Unit& u : ch.units) {
       if (h.unit == u.name) unit = &u;
     }
+    // A heading that carries a unit of its channel says what its cells are
+    // in; a map that reads them in another unit would scale every reading.
+    if (const ChannelMap* m = mapped(cells[k], options)) {
+      const Heading own = heading(cells[k]);
+      bool own_unit = false;
+      for (const Unit& u : ch.units) own_unit = own_unit || own.unit == u.name;
+      if (own_unit && own.unit != h.unit) {
+        header.fail(col + "the sheet's [channels] (line " + std::to_string(m->line) + ") reads it as \"" + m->target +
+                        "\", in a unit its heading does not give: give the heading's own unit in the map",
+                    static_cast<long>(k));
+      }
+    }
     if (unit == nullptr) {
       header.fail(col + (h.unit.empty() ? "no unit" : "unit " + h.unit + " is not") + " one of the units of the " +
                       ch.words + ": " + ch.forms,
@@ -313,6 +329,7 @@ Columns classify_headings(const Rows& header, const ExportOptions& options) {
     out.title[h.channel] = cells[k];
     out.widest = std::max(out.widest, k + 1);
   }
+  out.headings = cells.size();
   // A date-and-time column times the readings only when no column gives the
   // time itself.
   out.by_date = out.at[kTime] < 0 && out.at[kDateTime] >= 0;
@@ -390,6 +407,18 @@ LoggerExport read_rows(Rows& rows, const Columns& columns, char delim, const Exp
     if (cells.size() < columns.widest) {
       rows.fail("the row has " + std::to_string(cells.size()) + " column" + (cells.size() == 1 ? "" : "s") +
                 ", the header " + std::to_string(columns.widest) + " or more");
+    }
+    // A cell beyond the headings belongs to no channel: its row was split
+    // where the header was not (a decimal comma in a comma-separated file, a
+    // delimiter inside a value), and its values may have moved. Empty cells
+    // there (a trailing delimiter) hold nothing.
+    for (std::size_t k = columns.headings; k < cells.size(); ++k) {
+      if (trim(cells[k]).empty()) continue;
+      rows.fail("the row has " + std::to_string(cells.size()) + " columns, the header " +
+                    std::to_string(columns.headings) + ": \"" + cells[k] + "\" in column " + std::to_string(k + 1) +
+                    " has no heading" +
+                    (delim == ',' ? " (a decimal comma in a comma-separated export splits its numbers in two)" : ""),
+                static_cast<long>(k));
     }
     for (int c = 0; c < kChannels; ++c) {
       if (column[c] < 0) continue;
@@ -531,6 +560,44 @@ void refuse_stages_unnamed(const LoggerExport& e, const std::string& name) {
                     " (the numbers guessed from the readings: check them against the logger's record)");
 }
 
+// The stages a sheet names follow each other in time as a test runs them:
+// saturation, consolidation (in its stages' order), shearing. A reading of
+// a named stage after one of a later stage is a stray row or a stage named
+// wrongly, refused at its line.
+void refuse_stages_out_of_order(const LoggerExport& e, const StageNumbers& s, const std::string& name) {
+  std::vector<std::pair<int, std::string>> order;  // stage number, what the sheet names it
+  if (s.saturation) order.emplace_back(s.saturation, "saturation");
+  for (const int c : s.consolidation) order.emplace_back(c, "consolidation");
+  order.emplace_back(s.shear, "shearing");
+  auto rank = [&](int stage) {
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (order[k].first == stage) return static_cast<int>(k);
+    }
+    return -1;
+  };
+  int latest = -1;
+  std::size_t latest_at = 0;
+  for (std::size_t i = 0; i < e.stage.size(); ++i) {
+    const int r = rank(e.stage[i]);
+    if (r < 0) continue;
+    if (r < latest) {
+      const auto& [now, now_what] = order[static_cast<std::size_t>(r)];
+      const auto& [before, before_what] = order[static_cast<std::size_t>(latest)];
+      throw InputError(name, static_cast<std::size_t>(e.line[i]), 0,
+                       "column " + std::to_string(e.stage_column) + " (" + e.stage_heading + "): a reading of stage " +
+                           std::to_string(now) + " (the " + now_what + ") after one of stage " +
+                           std::to_string(before) + " (the " + before_what + ", line " +
+                           std::to_string(e.line[latest_at]) +
+                           "): the stages the sheet names must follow each other in time, saturation, "
+                           "consolidation, shearing");
+    }
+    if (r > latest) {
+      latest = r;
+      latest_at = i;
+    }
+  }
+}
+
 }  // namespace
 
 std::string channel_problem(std::string_view target) {
@@ -552,7 +619,10 @@ std::string channel_problem(std::string_view target) {
 
 LoggerExport read_export(std::string_view bytes, const std::string& name, const ExportOptions& options) {
   std::string decoded;
-  if (!text::is_utf8(bytes)) {
+  if (auto wide = text::utf16_text(bytes)) {
+    decoded = std::move(*wide);
+    bytes = decoded;
+  } else if (!text::is_utf8(bytes)) {
     decoded = text::decode(bytes, "windows-1252").utf8;
     bytes = decoded;
   }
@@ -564,11 +634,29 @@ LoggerExport read_export(std::string_view bytes, const std::string& name, const 
   // Room for a reading per line, so that a long export is not copied as its
   // columns grow.
   const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  std::vector<std::string> headings = rows.cells;
   LoggerExport out = read_rows(rows, columns, delim, options, lines);
   out.header_line = header_line;
+  out.headings = std::move(headings);
   if (out.line.empty()) throw InputError(name, 0, 0, "no readings below the header row");
   if (!options.stage_column && out.stage_column != 0) refuse_stages_unnamed(out, name);
+  if (options.stage_order != nullptr && out.stage_column != 0) refuse_stages_out_of_order(out, *options.stage_order, name);
   return out;
+}
+
+bool same_heading(std::string_view a, std::string_view b) { return lower(trim(a)) == lower(trim(b)); }
+
+void refuse_unmatched_channels(const std::vector<ChannelMap>& channels, const std::string& sheet_path,
+                               const std::vector<std::string>& headings) {
+  for (const ChannelMap& m : channels) {
+    bool found = false;
+    for (const std::string& h : headings) found = found || same_heading(m.heading, h);
+    if (!found) {
+      throw InputError(sheet_path, static_cast<std::size_t>(m.line), 0,
+                       "[channels] \"" + m.heading + "\": no export of the sheet has this heading, so the " +
+                           m.target + " it names would be missing (check its spelling against the export's header row)");
+    }
+  }
 }
 
 LoggerExport stage_of(const LoggerExport& e, int stage, const char* what, const std::string& name) {

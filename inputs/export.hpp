@@ -59,6 +59,7 @@ struct LoggerExport {
   std::string stage_heading;   // as written
   int header_line = 0;
   char delimiter = ',';
+  std::vector<std::string> headings;  // the header row's cells as written
 };
 
 // What the sheet tells the reader: headings mapped to channels, and the cell
@@ -70,11 +71,25 @@ struct ExportOptions {
   std::optional<double> cell_kpa, back_kpa;
   unsigned needs = kNeedShear;
   bool stage_column = false;  // required: the export holds every stage of a test
+  // The stages the sheet names (with stage_column): they must follow each
+  // other in time as a test runs them, saturation, consolidation, shearing.
+  const StageNumbers* stage_order = nullptr;
 };
 
 // Why `target` ("axial load [kN]") names no channel with one of its units;
 // empty when it does.
 std::string channel_problem(std::string_view target);
+
+// Whether an export's heading is the one a channel map names: compared
+// without surrounding blanks, in either case ("Load " is " LOAD").
+bool same_heading(std::string_view a, std::string_view b);
+
+// A heading of the sheet's channel map that no export of the sheet has
+// (`headings`: the header rows read) is refused at the map's line: the
+// channel it names would be missing without a word.
+//   "s.toml:3: error: [channels] \"Pore pressure\": no export of the sheet has this heading (...)"
+void refuse_unmatched_channels(const std::vector<ChannelMap>& channels, const std::string& sheet_path,
+                               const std::vector<std::string>& headings);
 
 // Reads an export; `name` is its path in messages. Refusals name the file,
 // the line and the column:

@@ -110,7 +110,7 @@ std::optional<Point> from_series(const nlohmann::json& test, const nlohmann::jso
   TestModel m;
   for (std::size_t i = 0; i < col[0].size(); ++i) {
     push_reading(m.series, col[0][i], col[1][i], col[2][i], col[3][i], col[4][i]);
-    if (col[4][i] != 0) m.pore_pressures = m.pore_measured = true;
+    if (col[4][i] != 0) m.pore_water = results::PoreWater::measured;
   }
   if (failure_reading.is_number_integer()) m.failure_reading = failure_reading.get<int>();
   const FailurePoint p = failure_point(m, *c);

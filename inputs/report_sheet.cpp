@@ -239,7 +239,16 @@ Info read_info(std::string_view raw, const std::string& name, Use use) {
     }
   }
   if (const toml::table* tests = doc.get_as<toml::table>("test")) {
-    for (const auto& [key, node] : *tests) {
+    // In the order the sheet writes them, so that a refusal names the later
+    // of two tables of one test.
+    std::vector<std::pair<const toml::key*, const toml::node*>> written;
+    for (const auto& [key, node] : *tests) written.emplace_back(&key, &node);
+    std::stable_sort(written.begin(), written.end(), [](const auto& a, const auto& b) {
+      return a.first->source().begin.line < b.first->source().begin.line;
+    });
+    for (const auto& [key_at, node_at] : written) {
+      const toml::key& key = *key_at;
+      const toml::node& node = *node_at;
       const std::string number(key.str());
       const auto where = key.source().begin.line ? key.source() : node.source();
       int n = 0;
@@ -247,6 +256,11 @@ Info read_info(std::string_view raw, const std::string& name, Use use) {
                           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
       if (digits) n = std::stoi(number);
       if (n < 1) r.fail(where, "[test." + number + "]: a test number from 1 is expected");
+      // [test.1] and [test.01] are two tables of TOML and one test here.
+      if (const auto same = info.tests.find(n); same != info.tests.end()) {
+        r.fail(where, "[test." + number + "]: test " + std::to_string(n) + " is given already (line " +
+                          std::to_string(same->second.line) + ")");
+      }
       const toml::table* t = node.as_table();
       if (t == nullptr) r.fail(where, "[test." + number + "] must be a table");
       TestInfo ti;

@@ -263,6 +263,13 @@ Sheet read_sheet(std::string_view raw, const std::string& name) {
         const std::string path = "[channels] \"" + h + "\"";
         const std::string t = r.text(target, path);
         if (const std::string why = channel_problem(t); !why.empty()) r.fail(at, path + ": " + why);
+        // Headings are matched without case: "T" and "t" are one heading.
+        for (const ChannelMap& before : sheet.channels) {
+          if (same_heading(before.heading, h)) {
+            r.fail(at, path + ": the heading of [channels] \"" + before.heading + "\" (line " +
+                           std::to_string(before.line) + ") again; headings are matched in either case");
+          }
+        }
         sheet.channels.push_back({h, t, static_cast<int>(at.begin.line)});
       }
     } else if (k != "test") {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text/decode.hpp"
 #include "text/escape.hpp"
 #include "text/toml_ascii.hpp"
 
@@ -11,6 +12,15 @@ namespace velmor::inputs {
 TomlSheet::TomlSheet(std::string_view raw, std::string name, const char* kind, bool arrays,
                      std::string (*transliterate)(std::string_view))
     : name_(std::move(name)) {
+  // Saved as UTF-16 (an editor of Windows may) or with the byte-order mark
+  // of UTF-8: the same text.
+  std::string wide;
+  if (auto utf8 = text::utf16_text(raw)) {
+    wide = std::move(*utf8);
+    raw = wide;
+  } else if (raw.substr(0, 3) == "\xEF\xBB\xBF") {
+    raw.remove_prefix(3);
+  }
   // A control byte is no text of a laboratory: refused with its line before
   // anything would make a blank of it.
   std::size_t line = 1;

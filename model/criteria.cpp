@@ -43,12 +43,12 @@ FailurePoint at(const TestModel& m, int i, double f) {
   p.A_f = quotient(p.du_kpa, p.q_kpa);
   p.ratio = p.sigma3_eff_kpa > 0 ? p.sigma1_eff_kpa / p.sigma3_eff_kpa : kNaN;
   if (!(p.sigma3_eff_kpa > 0)) p.flags.push_back(kSigma3NotPositive);
-  if (!m.pore_measured) {
+  if (!m.pore_measured()) {
     // No pore pressure was read: u and its change are not known (the
     // reduction carries zeros, a drained test the back pressure), and there
     // is no A_f.
     p.u_kpa = p.du_kpa = p.A_f = kNaN;
-    if (!m.pore_pressures) p.cu_kpa = p.q_kpa / 2;
+    if (!m.pore_pressures()) p.cu_kpa = p.q_kpa / 2;
     p.flags.push_back(kNoPorePressure);
   }
   if (p.q_kpa > 0) {
@@ -109,6 +109,19 @@ std::optional<Criterion> parse_criterion(std::string_view name) {
   c.kind = Criterion::Kind::strain;
   c.strain_pct = v;
   return c;
+}
+
+int peak_deviator_reading(const Series& s) {
+  int best = 0;
+  double top = 0;
+  for (int i = 1; i <= s.size(); ++i) {
+    const double q = s.q_kpa[static_cast<std::size_t>(i - 1)];
+    if (q == q && (best == 0 || q > top)) {
+      best = i;
+      top = q;
+    }
+  }
+  return best;
 }
 
 FailurePoint failure_point(const TestModel& m, const Criterion& c) {

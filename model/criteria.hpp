@@ -68,6 +68,14 @@ struct FailurePoint {
 
 FailurePoint failure_point(const TestModel& test, const Criterion& c);
 
+// The failure reading of the deviator criterion, the peak: the first reading
+// (from 1) of the largest deviator stress, 0 when no q is a number. Every way
+// in takes its TestModel::failure_reading by this rule; the data file's
+// report counts the same peak in its own single-precision half deviator
+// (IFAIL), which the model keeps as it printed it.
+//   q 0, 80, 160, 160, 120 -> 3;  q NaN, 10, 5 -> 2;  q NaN -> 0
+int peak_deviator_reading(const Series& s);
+
 // The state at a reading the laboratory chose (from 1, within the test),
 // flagged kChosenByLaboratory.
 FailurePoint chosen_failure_point(const TestModel& test, int reading);

@@ -60,15 +60,15 @@ KindStatement infer_kind(const TestModel& test) {
   const std::string lead = "kind inferred from the readings: ";
   const double dv = p.defined && test.volume_measured ? volume_change_while_shearing(test, p) : 0;
   const bool volume_changed = dv >= kVolumeChangedPct;
-  if (volume_changed && (!test.pore_measured || pore_pressure_held(p))) {
+  if (volume_changed && (!test.pore_measured() || pore_pressure_held(p))) {
     return {{StressBasis::effective, TestType::CD}, false,
             lead + "the volume changed by " + text::fixed(dv, 2) + " % while shearing and " +
-                (test.pore_measured ? "the pore pressure stayed within " + text::fixed(std::fabs(p.du_kpa), 1) +
+                (test.pore_measured() ? "the pore pressure stayed within " + text::fixed(std::fabs(p.du_kpa), 1) +
                                           " kPa of its value at the start of shearing"
                                     : "no pore pressure was measured") +
                 ": drained (CD)"};
   }
-  if (!test.pore_pressures) {
+  if (!test.pore_pressures()) {
     return {{StressBasis::total, TestType::UU}, false,
             lead + "no pore pressure recorded and " +
                 (test.volume_measured ? "no volume change" : "no volume measured") +
@@ -94,7 +94,7 @@ KindStatement kind_of(const TestModel& test, const std::optional<TestKind>& type
 
 std::vector<TestFlag> test_flags(const TestModel& m, const TestKind& kind, const FailurePoint& p) {
   std::vector<TestFlag> out;
-  if (p.defined && kind.type == TestType::CD && m.pore_measured && std::isfinite(p.du_kpa) && !pore_pressure_held(p)) {
+  if (p.defined && kind.type == TestType::CD && m.pore_measured() && std::isfinite(p.du_kpa) && !pore_pressure_held(p)) {
     out.push_back({kDrainedButPorePressureChanged,
                    "drained, but the pore pressure changed by " + text::fixed(p.du_kpa, 1) + " kPa while shearing (" +
                        text::fixed(std::fabs(p.du_kpa / p.q_kpa) * 100, 0) + " % of q at failure, more than " +

@@ -96,6 +96,9 @@ struct Corrections {
   double set_rate_of_strain_pct_h = 0;
 };
 
+// Where the pore pressure of a test's readings comes from (TestModel::pore_water).
+enum class PoreWater { none, back_pressure, measured };
+
 // The data form of a test evaluated from a logger's export (a test sheet).
 inline constexpr const char* kLoggerExport = "logger export";
 
@@ -110,14 +113,17 @@ struct TestModel {
   const char* report_form = "";  // "full tables", "kPa table" or "none"
   float KPRINT = 0;              // the report form as read
   double cell_pressure_kpa = 0;
-  // False when no reading carries a pore pressure (every u is exactly 0):
-  // such a test is taken as undrained without measurement, its effective
-  // stresses are its total stresses and it reports c_u = q/2.
-  bool pore_pressures = false;
-  // A transducer read the pore pressure. A drained test without one carries
-  // the back pressure as its u (pore_pressures true, pore_measured false):
-  // its effective stresses stand, its u and Δu were never measured.
-  bool pore_measured = false;
+  // What the readings' u is. `none`: no reading carries a pore pressure
+  // (every u is exactly 0): such a test is taken as undrained without
+  // measurement, its effective stresses are its total stresses and it reports
+  // c_u = q/2. `back_pressure`: a drained test without a transducer carries
+  // the back pressure that drainage held as its u: its effective stresses
+  // stand, its u and Δu were never measured. `measured`: a transducer read it.
+  PoreWater pore_water = PoreWater::none;
+  // The effective stresses stand on a pore pressure (measured or held).
+  bool pore_pressures() const { return pore_water != PoreWater::none; }
+  // A transducer read the pore pressure.
+  bool pore_measured() const { return pore_water == PoreWater::measured; }
   // A burette, a volume channel or a cell-volume reading measured the
   // specimen's volume while shearing; without one its volumetric strain is
   // 0 or a correction, not a measurement, and says nothing of drainage.

@@ -1,9 +1,20 @@
 #include "model/review.hpp"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
+#include "text/number.hpp"
+
 namespace velmor::results {
+namespace {
+
+// How far beyond the strains a test reached a chosen strain may lie and
+// still name its nearest reading: half a step of a strain given to one
+// decimal, in percentage points.
+constexpr double kStrainReach = 0.05;
+
+}  // namespace
 
 std::string review_words(const TestReview& r) {
   auto reason = [](const std::string& why) { return why.empty() ? std::string() : ": " + why; };
@@ -47,6 +58,25 @@ Review review_of(std::span<const TestModel> tests, const std::vector<ReviewChoic
                           path + " failure_axial_strain_pct: test " + std::to_string(c.test) + " has no readings");
       }
       const std::vector<double>& e = test->series.axial_strain_pct;
+      // A strain the test never reached names no reading of it, as a
+      // reading number beyond the test does not (a strain given to one
+      // decimal fewer than the readings' is within reach).
+      double low = 0, high = 0;
+      bool any = false;
+      for (double x : e) {
+        if (!std::isfinite(x)) continue;
+        low = any ? std::min(low, x) : x;
+        high = any ? std::max(high, x) : x;
+        any = true;
+      }
+      const double x = *c.failure_axial_strain_pct;
+      if (!any || x < low - kStrainReach || x > high + kStrainReach) {
+        throw InputError(c.sheet, static_cast<std::size_t>(c.failure_line), 0,
+                         path + " failure_axial_strain_pct = " + text::shortest(static_cast<float>(x)) + ": test " +
+                             std::to_string(c.test) + " reached " +
+                             (any ? text::fixed(low, 2) + " to " + text::fixed(high, 2) + " % axial strain"
+                                  : std::string("no axial strain that is a number")));
+      }
       int best = 1;
       for (int i = 2; i <= n; ++i) {
         const double d = std::fabs(e[static_cast<std::size_t>(i - 1)] - *c.failure_axial_strain_pct);

@@ -23,7 +23,7 @@ ShearStart shear_start(const Evaluation& e, std::size_t t) {
     if (m.from_logger_export()) {
       if (!m.stages.consolidations.empty()) {
         out.back_pressure_kpa = m.stages.consolidations.back().back_kpa;
-      } else if (m.pore_pressures) {
+      } else if (m.pore_pressures()) {
         out.back_pressure_kpa = m.series.u_kpa[k];
       }
     }

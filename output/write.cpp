@@ -35,25 +35,36 @@ Refusal failed(ErrorCode code, const std::string& text) { return {1, RunError(co
 Refusal open_failed(int err, const File& f) {
   switch (err) {
     case ENOENT:
-    case ENOTDIR:
       return failed(ErrorCode::open_failed, "cannot create file (no such folder), " + f.what + " " + f.path);
+    case ENOTDIR:
+      return failed(ErrorCode::open_failed, "cannot create file (a part of its path is not a folder), " + f.what +
+                                                " " + f.path);
     case EEXIST:
       return failed(ErrorCode::cannot_overwrite, "cannot overwrite existing file, " + f.what + " " + f.path);
     case EACCES:
     case EPERM:
-    case EROFS:
       return failed(ErrorCode::permission_denied, "permission to access file denied, " + f.what + " " + f.path);
+    case EROFS:
+      return failed(ErrorCode::permission_denied, "cannot create file (read-only file system), " + f.what + " " + f.path);
+    case ENOSPC:
+    case EDQUOT:
+      return failed(ErrorCode::write_failed, "cannot create file (" + std::string(std::strerror(err)) + "), " +
+                                                 f.what + " " + f.path);
     default:
       return failed(ErrorCode::open_failed,
                     "cannot open file, " + f.what + " " + f.path + ": " + std::strerror(err));
   }
 }
 
-Refusal write_failed(const File& f) { return failed(ErrorCode::write_failed, "error writing file, " + f.what + " " + f.path); }
+// `err`: the system's reason where it gave one (no space left on device).
+Refusal write_failed(const File& f, int err = 0) {
+  return failed(ErrorCode::write_failed, "error writing file, " + f.what + " " + f.path +
+                                             (err != 0 ? std::string(": ") + std::strerror(err) : std::string()));
+}
 
 // A write that failed, or a writer that threw (`why`: its reason).
-Refusal not_written(const File& f, const std::string& why) {
-  return why.empty() ? write_failed(f) : Refusal{1, failure("writing " + f.path, why)};
+Refusal not_written(const File& f, const std::string& why, int err) {
+  return why.empty() ? write_failed(f, err) : Refusal{1, failure("writing " + f.path, why)};
 }
 
 // The process's umask, read once: setting it to read it back would, for that
@@ -152,9 +163,10 @@ int make_temp(const Target& t, std::string& temp) {
 // The content of `f` into the open descriptor (which is closed). A writer
 // that throws (memory, a library) has not written a whole file: false, with
 // the reason in `why`.
-bool fill(int fd, const File& f, bool replaces, std::string& why) {
+bool fill(int fd, const File& f, bool replaces, std::string& why, int& err) {
   std::FILE* out = ::fdopen(fd, "w");
   if (out == nullptr) {
+    err = errno;
     ::close(fd);
     return false;
   }
@@ -169,9 +181,15 @@ bool fill(int fd, const File& f, bool replaces, std::string& why) {
     why = "unknown exception";
     ok = false;
   }
+  // The system's reason for a failed write (errno of this thread) is kept
+  // as the first call that failed left it.
+  errno = 0;
   ok = ok && std::fflush(out) == 0 && !std::ferror(out);
   if (ok && replaces) ok = ::fsync(fd) == 0;
-  return std::fclose(out) == 0 && ok;
+  if (!ok) err = errno;
+  const bool closed = std::fclose(out) == 0;
+  if (!closed && err == 0) err = errno;
+  return closed && ok;
 }
 
 // A file whose writer produces its content into its open temporary file.
@@ -181,6 +199,7 @@ struct Job {
   bool replaces;
   bool ok = false;
   std::string why = {};
+  int err = 0;  // the system's reason for a failed write
 };
 
 // Runs the writers of `jobs`, on as many threads as there are cores (at
@@ -192,7 +211,7 @@ const Job* fill_all(std::vector<Job>& jobs) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-      jobs[i].ok = fill(jobs[i].fd, *jobs[i].file, jobs[i].replaces, jobs[i].why);
+      jobs[i].ok = fill(jobs[i].fd, *jobs[i].file, jobs[i].replaces, jobs[i].why, jobs[i].err);
       jobs[i].fd = -1;
     }
   };
@@ -263,7 +282,7 @@ std::optional<Refusal> write(const Plan& plan, bool overwrite) {
     staged.push_back({&f, t.path, temp});
     produced.push_back({&f, fd, t.exists});
   }
-  if (const Job* j = fill_all(produced)) return undo(not_written(*j->file, j->why));
+  if (const Job* j = fill_all(produced)) return undo(not_written(*j->file, j->why, j->err));
 
   for (std::size_t i = 0; i < staged.size(); ++i) {
     Staged& s = staged[i];
@@ -271,7 +290,8 @@ std::optional<Refusal> write(const Plan& plan, bool overwrite) {
       const int fd = ::open(s.target.c_str(), O_WRONLY | O_CLOEXEC);
       if (fd < 0) return undo(open_failed(errno, *s.file));
       std::string why;
-      if (!fill(fd, *s.file, false, why)) return undo(not_written(*s.file, why));
+      int err = 0;
+      if (!fill(fd, *s.file, false, why, err)) return undo(not_written(*s.file, why, err));
       continue;
     }
     // Without `overwrite` the rename replaces nothing, or fails.

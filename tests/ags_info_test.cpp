@@ -233,6 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "\\u0007): only printable text goes into the test report", Use::report},
         Refusal{"description as a number", "[sample]\ndescription = 1\n",
                 "info.toml:2:15: error: [sample] description must be a text in quotes, not a number", Use::report},
+        Refusal{"one test in two tables", "[test.1]\noperator = \"A\"\n[test.01]\noperator = \"B\"\n",
+                "info.toml:3:7: error: [test.01]: test 1 is given already (line 1)", Use::report},
         Refusal{"date of a test not a date", "[test.1]\ndate = \"3.11.2026\"\n",
                 "info.toml:2:8: error: [test.1] date must be a date yyyy-mm-dd", Use::report},
         Refusal{"mode of failure as a number", "[test.1]\nfailure_mode = 58\n",

@@ -8,6 +8,7 @@
 
 #include "core/diagnostic.hpp"
 #include "core/errors.hpp"
+#include "core/visible.hpp"
 #include "e2e_support.hpp"
 #include "inputs/export.hpp"
 #include "inputs/points.hpp"
@@ -35,6 +36,34 @@ TEST(Diagnostic, PlaceLeavesOutWhatIsNotKnown) {
     EXPECT_EQ(render(c.d), c.rendered);
     EXPECT_EQ(std::string(InputError(c.d).what()) + "\n", std::string(c.rendered).substr(0, std::string(c.rendered).find('\n') + 1));
   }
+}
+
+// Whatever bytes an input held, a message shows them as text: no escape
+// sequence reaches the terminal, no NUL cuts the message, no invisible
+// character hides the culprit.
+TEST(Diagnostic, MessagesShowEveryByteAsText) {
+  const struct {
+    std::string bytes;
+    const char* shown;
+  } cases[] = {
+      {"12.5 kPa", "12.5 kPa"},
+      {"\x1B]0;pwned\x07\x1B[2J", "\\x1b]0;pwned\\x07\\x1b[2J"},
+      {std::string("A\0B", 3), "A\\x00B"},
+      {"\xEF\xBB\xBF" "10.00", "\\u{FEFF}10.00"},                 // a byte-order mark inside a file
+      {"1\xE2\x80\x8B" "0", "1\\u{200B}0"},                        // zero-width space
+      {"\xC2\x85", "\\u{0085}"},                                    // C1 next line
+      {"20\xB0" "C", "20\\xb0C"},                                    // a byte of another code page
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},                        // a surrogate is no UTF-8
+      {"M\xC3\xBCller, 20\xC2\xB0" "C", "M\xC3\xBCller, 20\xC2\xB0" "C"},  // printable UTF-8 stays
+      {"a\tb\x7F", "a\\x09b\\x7f"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(visible(c.bytes), c.shown) << c.shown;
+  EXPECT_EQ(visible("a\nb", true), "a\nb");
+  EXPECT_EQ(visible("a\nb"), "a\\x0ab");
+
+  const Diagnostic d{"ex\x1B.csv", 3, 7, 0, "", Severity::error, 0, "\"\x1B[2J\" is not a number",
+                     "  in \"\x01\"\n  next"};
+  EXPECT_EQ(render(d), "ex\\x1b.csv:3:7: error: \"\\x1b[2J\" is not a number\n  in \"\\x01\"\n  next\n");
 }
 
 // Each reader places its refusal at the line and the column of the value

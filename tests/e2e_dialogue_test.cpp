@@ -185,7 +185,7 @@ TEST(E2eFiles, WriteErrorOnTheReportEndsTheRun) {
   spit(s / "h.dat", kHeaderOnly);
   const Outcome o = s.run("", "h.dat /dev/full --overwrite");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "velmor3: error (30): error writing file, unit 6, file /dev/full\n");
+  EXPECT_EQ(o.err, "velmor3: error (30): error writing file, unit 6, file /dev/full: No space left on device\n");
 }
 
 TEST(E2eFiles, NulBytesAndVeryLongLines) {

@@ -140,6 +140,41 @@ std::string with(const std::string& from, const std::string& to) {
   return s;
 }
 
+// UTF-8 or UTF-16 (little-endian, with its byte-order mark) of a text.
+std::string utf16le(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    unsigned cp = c;
+    std::size_t n = 1;
+    if (c >= 0xE0) {
+      cp = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
+      n = 3;
+    } else if (c >= 0xC0) {
+      cp = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
+      n = 2;
+    }
+    out += static_cast<char>(cp & 0xFF);
+    out += static_cast<char>(cp >> 8);
+    i += n;
+  }
+  return out;
+}
+
+// A sheet saved with a byte-order mark, or as UTF-16 by an editor of
+// Windows, is the same sheet.
+TEST(ImportSheet, ByteOrderMarkAndUtf16ReadAsTheSameSheet) {
+  const std::string text = with("title = \"CU series\"", "title = \"CU series \xC3\x9C\"");
+  const import::Sheet plain = import::read_sheet(text, "s.toml");
+  for (const std::string& saved : {"\xEF\xBB\xBF" + text, utf16le(text)}) {
+    const import::Sheet s = import::read_sheet(saved, "s.toml");
+    EXPECT_EQ(s.title, plain.title);
+    ASSERT_EQ(s.tests.size(), plain.tests.size());
+    EXPECT_EQ(s.tests[0].diameter_mm, plain.tests[0].diameter_mm);
+    EXPECT_EQ(s.tests[0].line, plain.tests[0].line);
+  }
+}
+
 class ImportSheetSlip : public testing::TestWithParam<SheetSlip> {};
 
 TEST_P(ImportSheetSlip, IsRefusedWithItsLine) {
@@ -175,6 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "\u00dc takes two)"},
         SheetSlip{with("title = \"CU series\"", "titel = \"CU series\""),
                   "s.toml:1:1: error: unknown key titel (the top level holds title, [channels] and the [[test]] tables)"},
+        SheetSlip{with("[[test]]", "[channels]\n\"T\" = \"time [s]\"\n\"t \" = \"time [min]\"\n[[test]]"),
+                  "s.toml:5:1: error: [channels] \"t \": the heading of [channels] \"T\" (line 4) again; headings are "
+                  "matched in either case"},
         SheetSlip{with("[[test]]", "[test]"), "s.toml:3:1: error: test must be written as [[test]] tables, one per test"},
         SheetSlip{"title = \"x\"\n", "s.toml:1:1: error: no [[test]] table: each test is one [[test]] table with its readings"},
         SheetSlip{with("mass_g = 168.1", "mass_g = 168.1 g"),
@@ -299,7 +337,8 @@ TEST(ImportExport, EveryDialectGivesTheSameReadings) {
                   r.v * 1000);
     tab += b;
   }
-  for (const auto& [text, delim] : {std::pair{semi, ';'}, std::pair{tab, '\t'}}) {
+  // The same tabbed export saved as UTF-16 by a Windows program.
+  for (const auto& [text, delim] : {std::pair{semi, ';'}, std::pair{tab, '\t'}, std::pair{utf16le(tab), '\t'}}) {
     const import::LoggerExport got = import::read_export(text, "b.csv");
     EXPECT_EQ(got.delimiter, delim);
     ASSERT_EQ(got.time_min.size(), rows.size());
@@ -358,7 +397,46 @@ INSTANTIATE_TEST_SUITE_P(
                                  "cell pressure, pore pressure, volume change): is this a logger export? Headings that "
                                  "name no channel are mapped to channels by the sheet's [channels] table"},
         ExportSlip{"time_min,axial_displacement_mm,axial_load_kn,cell_pressure_kpa,axial_load_n\n",
-                   "r.csv:1:64: error: column 5 \"axial_load_n\": a second column for the axial load (the first is column 3)"}));
+                   "r.csv:1:64: error: column 5 \"axial_load_n\": a second column for the axial load (the first is column 3)"},
+        // A decimal comma in a comma-separated export: 0,01 kN became two
+        // cells and the cell pressure moved one column on.
+        ExportSlip{kHead + "0,0,0,100\n1,0,1,0,01,100\n",
+                   "r.csv:3:9: error: the row has 6 columns, the header 4: \"01\" in column 5 has no heading (a decimal "
+                   "comma in a comma-separated export splits its numbers in two)"}));
+
+TEST(ImportExport, EmptyCellsBeyondTheHeaderHoldNothing) {
+  const import::LoggerExport e = import::read_export(kHead + "0,0,0,100,\n1,0.1,0.01,100, \n", "r.csv");
+  EXPECT_EQ(e.load_kn, (std::vector<double>{0, 0.01}));
+}
+
+// The sheet's channel map must agree with the exports it maps: a heading no
+// export has, two entries for one heading, a unit the heading contradicts.
+TEST(ImportExport, ChannelMapAgreesWithTheExports) {
+  const std::vector<import::ChannelMap> map{{"Load (kN)", "axial load [N]", 4}};
+  try {
+    import::read_export("time_min,axial_displacement_mm,Load (kN),cell_pressure_kpa\n0,0,0,100\n", "r.csv",
+                        {&map, std::nullopt, std::nullopt});
+    ADD_FAILURE() << "a map in N over a heading in kN accepted";
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(), "r.csv:1:32: error: column 3 \"Load (kN)\": the sheet's [channels] (line 4) reads it as "
+                           "\"axial load [N]\", in a unit its heading does not give: give the heading's own unit in the map");
+  }
+  // A heading in parentheses that is no unit of the channel is no contradiction.
+  const std::vector<import::ChannelMap> named{{"Pressure (cell)", "cell pressure [kPa]", 4}};
+  EXPECT_EQ(import::read_export("time_min,axial_displacement_mm,axial_load_kn,Pressure (cell)\n0,0,0,100\n", "r.csv",
+                                {&named, std::nullopt, std::nullopt})
+                .cell_kpa,
+            std::vector<double>{100});
+
+  const std::vector<import::ChannelMap> typo{{"Load", "axial load [kN]", 3}, {"PWP", "pore pressure [kPa]", 5}};
+  try {
+    import::refuse_unmatched_channels(typo, "s.toml", {"Time", "load ", "PPW"});
+    ADD_FAILURE() << "a heading no export has accepted";
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(), "s.toml:5: error: [channels] \"PWP\": no export of the sheet has this heading, so the pore "
+                           "pressure [kPa] it names would be missing (check its spelling against the export's header row)");
+  }
+}
 
 // ------------------------------------------------------------ the round trip
 

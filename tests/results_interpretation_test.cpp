@@ -25,7 +25,7 @@ struct Reading {
 TestModel curve(std::initializer_list<Reading> rs, int failure_reading, bool pore_pressures = true) {
   TestModel m;
   m.failure_reading = failure_reading;
-  m.pore_pressures = m.pore_measured = pore_pressures;
+  m.pore_water = pore_pressures ? PoreWater::measured : PoreWater::none;
   for (const Reading& r : rs) {
     push_reading(m.series, r.axial, r.axial / 10, r.sigma3_eff, r.q, r.u);
     m.series.time_min.push_back(r.axial * 60);
@@ -112,6 +112,25 @@ TEST(Criteria, PorePressureChangeAndUndrainedStrength) {
   EXPECT_FALSE(std::isfinite(z.ratio));
 }
 
+TEST(Criteria, PeakIsTheFirstReadingOfTheLargestDeviator) {
+  const double nan = std::nan("");
+  const struct {
+    std::vector<double> q;
+    int reading;
+  } cases[] = {
+      {{0, 80, 160, 160, 120}, 3},  // a plateau: its first reading
+      {{nan, 10, 5}, 2},            // a reading without q is passed over
+      {{nan}, 0},
+      {{}, 0},
+      {{-5, -3, -4}, 2},
+  };
+  for (const auto& c : cases) {
+    Series s;
+    for (double q : c.q) push_reading(s, 0, 0, 100, q, 0);
+    EXPECT_EQ(peak_deviator_reading(s), c.reading) << ::testing::PrintToString(c.q);
+  }
+}
+
 TEST(Criteria, NamesThatAreCriteria) {
   for (const char* good : {"deviator", "ratio", "strain=15", "strain=0.5", "strain=0"}) {
     EXPECT_TRUE(parse_criterion(good).has_value()) << good;
@@ -175,8 +194,8 @@ TEST(Model, StressesFromTheReportsKpaColumnsAndDataSets) {
   EXPECT_DOUBLE_EQ(s.p_eff_kpa[1], 800.0 / 3);
   EXPECT_DOUBLE_EQ(s.axial_strain_pct[1], 5);
   // Pore pressures: any reading with a PP other than 0.
-  EXPECT_TRUE(m[0].pore_pressures);
-  EXPECT_FALSE(m[2].pore_pressures);
+  EXPECT_TRUE(m[0].pore_pressures());
+  EXPECT_FALSE(m[2].pore_pressures());
 }
 
 constexpr double kDeg = std::numbers::pi / 180;
@@ -286,7 +305,7 @@ namespace {
 TestModel at_failure(int number, double sigma3, double q, double du, bool pore_pressures = true, double dv = -0.5) {
   TestModel m;
   m.number = number;
-  m.pore_pressures = m.pore_measured = pore_pressures;
+  m.pore_water = pore_pressures ? PoreWater::measured : PoreWater::none;
   m.volume_measured = true;
   m.failure_reading = 2;
   push_reading(m.series, 0, 0, sigma3 + du, 0, pore_pressures ? 50 : 0);

@@ -19,7 +19,7 @@ using results::TestModel;
 TestModel sheared(int number, double sigma3, double scale) {
   TestModel m;
   m.number = number;
-  m.pore_pressures = m.pore_measured = true;
+  m.pore_water = results::PoreWater::measured;
   m.failure_reading = 4;
   const double q[] = {0, 100, 180, 200, 190, 180};
   for (int i = 0; i < 6; ++i) {
@@ -83,10 +83,10 @@ TEST(ReviewSheet, RefusesWithTheLine) {
 
 TEST(ReviewOfTests, MatchesTheChoicesWithTheReadings) {
   const std::vector<TestModel> tests{sheared(1, 100, 1), sheared(2, 200, 1.8)};
-  ReviewChoice reading{1, 1, 3, std::nullopt, 2, "bedding", false, ""};
+  ReviewChoice reading{1, 1, 3, std::nullopt, 2, "bedding", false, "", "info.toml"};
   // 2.4 % lies nearest the reading at 2 % (reading 3); 2.5 % is as near to
   // 2 % as to 3 %: the first of the two.
-  ReviewChoice strain{2, 5, std::nullopt, 2.4, 6, "", true, "cell leaked"};
+  ReviewChoice strain{2, 5, std::nullopt, 2.4, 6, "", true, "cell leaked", "info.toml"};
   results::Review r = results::review_of(tests, {reading, strain});
   EXPECT_EQ(r.at(1).failure_reading, 3);
   EXPECT_EQ(r.at(1).failure_reason, "bedding");
@@ -96,7 +96,7 @@ TEST(ReviewOfTests, MatchesTheChoicesWithTheReadings) {
   EXPECT_EQ(r.at(2).excluded_reason, "cell leaked");
   strain.failure_axial_strain_pct = 2.5;
   EXPECT_EQ(results::review_of(tests, {strain}).at(2).failure_reading, 3);
-  strain.failure_axial_strain_pct = 40;
+  strain.failure_axial_strain_pct = 5.04;  // the last reading, 5 %, written to one decimal
   EXPECT_EQ(results::review_of(tests, {strain}).at(2).failure_reading, 6);
 
   struct Refusal {
@@ -107,6 +107,11 @@ TEST(ReviewOfTests, MatchesTheChoicesWithTheReadings) {
   const Refusal refusals[] = {
       {{1, 1, 7, std::nullopt, 2, "", false, "", "r.toml"}, 2,
        "r.toml:2: error: [test.1] failure_reading = 7: test 1 has 6 readings"},
+      // A strain the test never reached is no choice of its last reading.
+      {{2, 5, std::nullopt, 40, 6, "", false, "", "r.toml"}, 6,
+       "r.toml:6: error: [test.2] failure_axial_strain_pct = 40: test 2 reached 0.00 to 5.00 % axial strain"},
+      {{2, 5, std::nullopt, -0.2, 6, "", false, "", "r.toml"}, 6,
+       "r.toml:6: error: [test.2] failure_axial_strain_pct = -0.2: test 2 reached 0.00 to 5.00 % axial strain"},
       {{3, 9, std::nullopt, std::nullopt, 0, "", true, "", "r.toml"}, 9,
        "r.toml:9: error: [test.3]: no test 3 in the run (its tests: 1, 2)"},
   };
@@ -144,7 +149,7 @@ TEST(ReviewedEvaluation, ExcludedTestLeavesEveryEnvelopeAndTheAdoptedResult) {
   auto at_failure = [](int number, double sigma3, double q) {
     TestModel m;
     m.number = number;
-    m.pore_pressures = m.pore_measured = true;
+    m.pore_water = results::PoreWater::measured;
     m.failure_reading = 2;
     push_reading(m.series, 0, 0, sigma3 + 60, 0, 50);
     push_reading(m.series, 5, -0.5, sigma3, q, 110);

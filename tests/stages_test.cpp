@@ -5,6 +5,8 @@
 // every output, one export of a whole test against an export per stage.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -190,7 +192,8 @@ TEST(StagesFlags, WhatTheStagesFallShortOfStandsOnTheTest) {
   results::push_reading(m.series, 0, 0, 100, 0, 300);
   results::push_reading(m.series, 5, 0, 60, 150, 340);
   m.failure_reading = 2;
-  m.pore_pressures = m.pore_measured = m.volume_measured = true;
+  m.pore_water = results::PoreWater::measured;
+  m.volume_measured = true;
   results::SaturationStage sat;
   sat.B_final = 0.94;
   m.stages.saturation = sat;
@@ -473,6 +476,43 @@ INSTANTIATE_TEST_SUITE_P(
                    "t.csv:1: error: no column for the axial displacement (axial_displacement_mm or \"Axial displacement "
                    "[mm]\")"}));
 
+// The stages a sheet names follow each other as the test ran them: a stray
+// row of a later stage, or stages named in the wrong order, are refused.
+TEST(StagesExport, NamedStagesFollowEachOtherInTime) {
+  const import::StageNumbers named{2, 4, {3}};  // saturation 2, shear 4, consolidation 3
+  const struct {
+    const char* stages;  // of the readings, in time
+    const char* message;
+  } cases[] = {
+      {"1 2 2 3 3 4 4", nullptr},
+      {"2 2 4 2 3 4", "t.csv:5: error: column 2 (Stage): a reading of stage 2 (the saturation) after one of stage 4 "
+                      "(the shearing, line 4): the stages the sheet names must follow each other in time, saturation, "
+                      "consolidation, shearing"},
+      {"4 4 3 3 2", "t.csv:4: error: column 2 (Stage): a reading of stage 3 (the consolidation) after one of stage 4 "
+                    "(the shearing, line 2): the stages the sheet names must follow each other in time, saturation, "
+                    "consolidation, shearing"},
+      {"2 3 9 2 3 4", "t.csv:5: error: column 2 (Stage): a reading of stage 2 (the saturation) after one of stage 3 "
+                      "(the consolidation, line 3): the stages the sheet names must follow each other in time, "
+                      "saturation, consolidation, shearing"},
+  };
+  for (const auto& c : cases) {
+    std::string text = "time_min,Stage,axial_displacement_mm,axial_load_kn,volume_change_cm3,pore_pressure_kpa\n";
+    std::istringstream in(c.stages);
+    int t = 0;
+    for (std::string stage; in >> stage; ++t) text += std::to_string(t) + "," + stage + ",0,0,0,300\n";
+    import::ExportOptions o{nullptr, 400.0, 300.0};
+    o.needs |= import::kNeedConsolidation | import::kNeedSaturation;
+    o.stage_column = true;
+    o.stage_order = &named;
+    try {
+      import::read_export(text, "t.csv", o);
+      EXPECT_EQ(c.message, nullptr) << c.stages << ": accepted";
+    } catch (const InputError& x) {
+      EXPECT_STREQ(x.what(), c.message ? c.message : "(accepted)") << c.stages;
+    }
+  }
+}
+
 TEST(StagesExport, TheBackVolumeIsTheVolumeChangeReadTheOtherWayRound) {
   import::ExportOptions o{nullptr, 400.0, 300.0};
   o.needs = import::kNeedConsolidation;
@@ -577,9 +617,11 @@ TEST(StagesCommand, TheBundledSeriesInEveryOutput) {
   const std::string html = e2e::slurp(s / "e.html");
   EXPECT_NE(html.find("<h3>Saturation</h3>"), std::string::npos);
   EXPECT_NE(html.find("t100 = "), std::string::npos);
-  // CU-3's final B 0.94 gets its note, the others none.
-  EXPECT_NE(html.find("the final B value 0.94 is below 0.95"), std::string::npos);
-  EXPECT_EQ(html.find("the final B value 0.97 is below"), std::string::npos);
+  // CU-3's final B 0.94 is flagged in its section (not again under its
+  // saturation), the others not.
+  EXPECT_NE(html.find("Flagged:</strong> B 0.94 at the end of saturation, below 0.95."), std::string::npos);
+  EXPECT_EQ(html.find("below 0.95: the specimen may not"), std::string::npos);
+  EXPECT_EQ(html.find("B 0.97 at the end of saturation"), std::string::npos);
   // The summary of the tests gives each final B beside the strength: the
   // last cell of each test's row.
   const std::size_t from = html.find("<table class=\"summary\">");

@@ -41,7 +41,7 @@ TestModel hand_made(int n, bool drained = false) {
   m.report_form = "kPa table";
   m.KPRINT = 7;
   m.cell_pressure_kpa = 100.0 * n;
-  m.pore_pressures = m.pore_measured = true;
+  m.pore_water = results::PoreWater::measured;
   m.volume_measured = drained;
   m.IFAIL = 2;
   m.failure_reading = 2;
@@ -389,7 +389,7 @@ TEST(Writers, StartOfShearingInLegendsSummaryJsonAndCsv) {
     m.number = static_cast<int>(k) + 1;
     m.titles = {"T" + std::to_string(k + 1), "", ""};
     m.data_form = c.data_form;
-    m.pore_pressures = c.pore_pressures;
+    m.pore_water = c.pore_pressures ? results::PoreWater::measured : results::PoreWater::none;
     m.cell_pressure_kpa = c.cell_u[0].first;
     m.IFAIL = m.failure_reading = 3;
     const double q[] = {0, 80, 160, 120};

@@ -160,6 +160,12 @@ Decoded decode(std::string_view bytes, const std::string& encoding) {
   return d;
 }
 
+std::optional<std::string> utf16_text(std::string_view bytes) {
+  if (bytes.substr(0, 2) != "\xFF\xFE" && bytes.substr(0, 2) != "\xFE\xFF") return std::nullopt;
+  // iconv's UTF-16 reads the mark for the byte order and drops it.
+  return decode(bytes, "UTF-16").utf8;
+}
+
 std::string detected_encoding(std::string_view content) {
   if (is_utf8(content)) return "utf-8";
   return "windows-1252";

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,12 @@ bool ascii_compatible(const std::string& name);
 //   decode("\x81", "cp1252")          -> {"\uFFFD", {1}}
 //   decode("A\xFF" "B", "utf-8")      -> {"A\uFFFDB", {2}}
 Decoded decode(std::string_view bytes, const std::string& encoding);
+
+// A text that starts with the byte-order mark of UTF-16 (FF FE or FE FF), as
+// some Windows programs save an export or a sheet, as UTF-8 without the
+// mark; empty for any other text.
+//   utf16_text("\xFF\xFE" "A\0=\0") -> "A="     utf16_text("A=") -> nullopt
+std::optional<std::string> utf16_text(std::string_view bytes);
 
 // A text that arrives in pieces decoded exactly as decode() decodes it
 // whole: a sequence cut at the end of a piece waits for the next piece, and

@@ -329,7 +329,7 @@ std::vector<PictureWriter> set_picture_writers(const Evaluation& e) {
     std::vector<std::size_t> read_u;
     for (std::size_t t : members) {
       measured = measured || e.kinds[t].basis == results::StressBasis::effective;
-      if (e.kinds[t].basis == results::StressBasis::effective && e.tests[t].pore_measured) read_u.push_back(t);
+      if (e.kinds[t].basis == results::StressBasis::effective && e.tests[t].pore_measured()) read_u.push_back(t);
     }
     if (!read_u.empty()) {
       out.push_back({set_file(set, "pore-pressure"),
@@ -414,7 +414,7 @@ std::vector<PictureWriter> test_picture_writers(const Evaluation& e, std::size_t
                  "Deviator stress against axial strain" + of_test});
   // No pore-pressure picture of a test that read none (a drained test
   // without a transducer has the back pressure as its u, not a reading).
-  if (e.kinds[t].basis == results::StressBasis::effective && e.tests[t].pore_measured) {
+  if (e.kinds[t].basis == results::StressBasis::effective && e.tests[t].pore_measured()) {
     out.push_back({test_file(number, "pore-pressure"), one("Pore pressure change \xCE\x94u [kPa]", du),
                    "Change of pore pressure against axial strain" + of_test});
   }

@@ -31,10 +31,15 @@ void optional(text::Out& out, const std::optional<double>& x) {
   if (x) number(out, *x);
 }
 
-// The stresses a test started shearing under, two cells each led by its
-// comma: σ′3c (σ3 of a total-stress test) and the back pressure, empty
-// where not known.
-void start_of_shear(text::Out& out, const results::ShearStart& start) {
+// The test's kind and the stresses it started shearing under, four cells
+// each led by its comma: stress basis, test type, σ′3c (σ3 of a
+// total-stress test) and the back pressure, empty where not known.
+void kind_and_start(text::Out& out, const results::Evaluation& e, std::size_t t) {
+  out.put(',');
+  out.put(results::basis_name(e.kinds[t].basis));
+  out.put(',');
+  out.put(results::type_name(e.kinds[t].type));
+  const results::ShearStart start = results::shear_start(e, t);
   out.put(',');
   number(out, start.sigma3_kpa);
   out.put(',');
@@ -215,11 +220,7 @@ void tests_table(text::Out& out, const results::Results& run) {
     out.integer(m.number);
     out.put(',');
     out.put(text::csv_text(m.titles[0]));
-    out.put(',');
-    out.put(results::basis_name(e.kinds[t].basis));
-    out.put(',');
-    out.put(results::type_name(e.kinds[t].type));
-    start_of_shear(out, results::shear_start(e, t));
+    kind_and_start(out, e, t);
     out.put(',');
     out.integer(m.IFAIL);
     out.put(',');
@@ -314,11 +315,7 @@ void failure_table(text::Out& out, const results::Evaluation& e) {
         if (k > 0) out.put(';');
         out.put(p.flags[k]);
       }
-      out.put(',');
-      out.put(results::basis_name(e.kinds[t].basis));
-      out.put(',');
-      out.put(results::type_name(e.kinds[t].type));
-      start_of_shear(out, results::shear_start(e, t));
+      kind_and_start(out, e, t);
       out.put(',');
       if (p.shear_start_reading > 0) out.integer(p.shear_start_reading);
       out.put(',');
@@ -326,12 +323,12 @@ void failure_table(text::Out& out, const results::Evaluation& e) {
       out.put(',');
       optional(out, p.rate_of_strain_pct_h);
       // The laboratory's review: why it chose this reading, and whether the
-      // test left the envelopes.
+      // test left the envelopes; its words are free text, guarded as a title.
       const results::TestReview* r = e.review_of(e.tests[t]);
       out.put(',');
-      if (r != nullptr && r->failure_reading > 0) out.put(csv_field(r->failure_reason));
+      if (r != nullptr && r->failure_reading > 0) out.put(text::csv_text(r->failure_reason));
       out.put(r != nullptr && r->excluded ? ",true," : ",false,");
-      if (r != nullptr && r->excluded) out.put(csv_field(r->excluded_reason));
+      if (r != nullptr && r->excluded) out.put(text::csv_text(r->excluded_reason));
       out.put("\r\n");
     }
   }

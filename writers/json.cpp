@@ -189,7 +189,7 @@ void write_series(JsonWriter& w, const TestModel& m) {
   column("q_kpa", s.q_kpa);
   column("sigma1_kpa", s.sigma1_eff_kpa);
   column("sigma3_kpa", s.sigma3_eff_kpa);
-  if (m.pore_measured) {
+  if (m.pore_measured()) {
     column("u_kpa", s.u_kpa);
   } else {
     // Never measured: no number stands for it.

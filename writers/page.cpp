@@ -203,11 +203,11 @@ std::string flag_list(const std::vector<results::TestFlag>& flags, bool full) {
 std::string conditions(const results::TestModel& m, const FailurePoint& f) {
   const results::Corrections& c = m.corrections;
   std::string o = "<h3>Test conditions</h3>\n<ul>\n<li>Cell pressure " + cell(m.cell_pressure_kpa, 1) + " kPa";
-  if (m.pore_pressures && !m.pore_measured) {
+  if (m.pore_pressures() && !m.pore_measured()) {
     const double u0 = m.specimen.pore_pressure_start_kpa;
     o += "; no pore pressure measured: drained shearing, the pore pressure taken as the back pressure " +
          cell(u0, 1) + " kPa; effective cell pressure " + cell(m.cell_pressure_kpa - u0, 1) + " kPa.</li>\n";
-  } else if (m.pore_pressures) {
+  } else if (m.pore_pressures()) {
     const double u0 = m.specimen.pore_pressure_start_kpa;
     o += "; pore pressure at the start of shear (back pressure) " + cell(u0, 1) +
          " kPa; effective cell pressure " + cell(m.cell_pressure_kpa - u0, 1) + " kPa.</li>\n";

@@ -15,10 +15,6 @@ constexpr const char* kDash = "&#8211;";
 std::string num(double v, int d) { return std::isfinite(v) ? text::fixed_shown(v, d) : kDash; }
 std::string num(const std::optional<double>& v, int d) { return v ? num(*v, d) : kDash; }
 
-// B is reported to two decimals; below this the specimen is not taken as
-// saturated.
-constexpr double kSaturatedB = 0.95;
-
 std::string saturation_section(const results::SaturationStage& s) {
   std::string o = "<h3>Saturation</h3>\n";
   if (s.steps.empty()) {
@@ -39,10 +35,6 @@ std::string saturation_section(const results::SaturationStage& s) {
     }
     o += "</table>\n<p>B = \xCE\x94u / \xCE\x94\xCF\x83<sub>3</sub>, with u read at the end of each hold. "
          "Final B value " + num(s.B_final, 2) + ".</p>\n";
-    if (s.B_final && *s.B_final < kSaturatedB) {
-      o += "<p><strong>Note:</strong> the final B value " + num(s.B_final, 2) +
-           " is below 0.95: the specimen may not have been fully saturated.</p>\n";
-    }
   }
   o += "<p>At the end of saturation: cell pressure " + num(s.cell_end_kpa, 1) + " kPa, back pressure " +
        num(s.back_end_kpa, 1) + " kPa, pore pressure " + num(s.u_end_kpa, 1) + " kPa" +

@@ -53,6 +53,8 @@ TestModel test_model(const TestState& S, const ReadingTable& R, int data_set,
   m.KPRINT = S.KPRINT.v;
   m.cell_pressure_kpa = static_cast<double>(S.SICONV) * S.S3IKGC;
   const int n = R.rows();
+  // The peak as the report counted it (peak_deviator_reading's rule, in
+  // its own single-precision half deviator): the model keeps what it printed.
   m.IFAIL = S.IFAIL;
   m.failure_reading = S.IFAIL >= 1 && S.IFAIL <= n ? S.IFAIL : 0;
   if (S.KPRINT == 9) m.ultimate_reading = S.IULT;
@@ -138,7 +140,7 @@ TestModel test_model(const TestState& S, const ReadingTable& R, int data_set,
     push_reading(m.series, R.AXSTRN.at(I), 0.0 - R.VOLSTN.at(I), s - t, 2 * t, R.PPKPA.at(I),
                  si * (R.CMSIG1.at(I) - R.CMSIG3.at(I)), si * R.CFSIG1.at(I));
     z.time_min.push_back(R.DURATN.at(I));
-    if (R.PP.at(I) != 0) m.pore_pressures = m.pore_measured = true;
+    if (R.PP.at(I) != 0) m.pore_water = results::PoreWater::measured;
   }
   return m;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "model/criteria.hpp"
 #include "model/evaluation.hpp"
 #include "model/shearing.hpp"
 #include "evaluation/sheet/formulas.hpp"
@@ -48,10 +49,9 @@ std::optional<results::KindStatement> declared_kind(const import::SheetTest& t, 
   // a drained one its effective stresses with the back pressure as u.
   const bool pore = e.pore_kpa.has_value();
   if (!t.type.empty()) {
-    const results::TestType type = *results::test_type_of_code(t.type);
-    const bool total = type == results::TestType::UU || (type == results::TestType::CU && !pore);
-    return results::KindStatement{{total ? results::StressBasis::total : results::StressBasis::effective, type},
-                                  true, "declared: type = \"" + t.type + "\" in the test sheet", t.type};
+    results::TestKind kind = results::kind_of_code(t.type);
+    if (kind.type == results::TestType::CU && !pore) kind.basis = results::StressBasis::total;
+    return results::KindStatement{kind, true, "declared: type = \"" + t.type + "\" in the test sheet", t.type};
   }
   if (t.drainage == import::Drainage::drained) {
     return results::KindStatement{{results::StressBasis::effective, results::TestType::CD}, true,
@@ -77,7 +77,6 @@ results::TestModel test_from_export(const import::Sheet& sheet, int number, cons
   m.data_form = results::kLoggerExport;
   m.report_form = "none";
   m.cell_pressure_kpa = e.cell_kpa[0];
-  m.pore_measured = e.pore_kpa.has_value();
   m.volume_measured = e.volume_cm3.has_value();
 
   const std::optional<Drainage> drainage = drainage_of(t.boundary);
@@ -163,12 +162,13 @@ results::TestModel test_from_export(const import::Sheet& sheet, int number, cons
   // specimen.
   auto shear = [&](bool is_drained) {
     m.series = results::Series{};
-    m.pore_pressures = m.pore_measured || is_drained;
+    m.pore_water = e.pore_kpa ? results::PoreWater::measured
+                   : is_drained ? results::PoreWater::back_pressure
+                                : results::PoreWater::none;
     results::Series& s = m.series;
     s.reserve(n);
     const double s0 = e.displacement_mm[0];
     const double v0 = e.volume_cm3 ? (*e.volume_cm3)[0] : 0;
-    double q_max = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const double eps_a = axial_strain(e.displacement_mm[i] - s0, c.height_mm);
       const double eps_v = e.volume_cm3 ? volumetric_strain((*e.volume_cm3)[i] - v0, c.volume_cm3) : 0;
@@ -189,11 +189,8 @@ results::TestModel test_from_export(const import::Sheet& sheet, int number, cons
       const double u = e.pore_kpa ? (*e.pore_kpa)[i] : is_drained ? e.back_kpa[i] : 0;
       results::push_reading(s, eps_a * 100, eps_v * 100, e.cell_kpa[i] - u, q, u, dq_m, dq_d);
       s.time_min.push_back(e.time_min[i] - e.time_min[0]);
-      if (i == 0 || q > q_max) {
-        q_max = q;
-        m.failure_reading = static_cast<int>(i) + 1;
-      }
     }
+    m.failure_reading = results::peak_deviator_reading(s);
   };
   // The kind decides the area: as declared, else by the one rule on the
   // readings taken as undrained first (a drained test is then evaluated

@@ -35,19 +35,35 @@ struct TestExports {
   import::LoggerExport shearing, saturation;
   std::vector<import::LoggerExport> consolidations;
   std::size_t readings = 0;
+  std::vector<std::string> headings;  // of every export read
 };
 
-TestExports read_test(const import::Sheet& sheet, const import::SheetTest& t, const SheetFiles& files, std::size_t k,
-                      const ReadBytes& read) {
+TestExports read_test(const import::Sheet& sheet, const std::string& sheet_path, const import::SheetTest& t,
+                      const SheetFiles& files, std::size_t k, const ReadBytes& read_file) {
+  // An export that cannot be read at all is named where the sheet names it.
+  auto read = [&](const std::string& name) {
+    try {
+      return read_file(name);
+    } catch (const InputError& e) {
+      Diagnostic d = e.diagnostic();
+      if (d.line != 0) throw;
+      d.text = "[[test]] " + std::to_string(k + 1) + ": " + d.file + ": " + d.text;
+      d.file = sheet_path;
+      d.line = static_cast<std::size_t>(t.line);
+      throw InputError(d);
+    }
+  };
   const import::ExportOptions options{&sheet.channels, t.cell_pressure_kpa, t.back_pressure_kpa};
   const std::string& name = files.readings[k];
   TestExports x;
   if (t.stages) {
     import::ExportOptions whole = options;
     whole.stage_column = true;
+    whole.stage_order = &*t.stages;
     whole.needs |= (t.stages->saturation ? import::kNeedSaturation : 0u) |
                    (t.stages->consolidation.empty() ? 0u : import::kNeedConsolidation);
     const import::LoggerExport all = import::read_export(read(name), name, whole);
+    x.headings = all.headings;
     x.shearing = import::stage_of(all, t.stages->shear, "shearing", name);
     if (t.stages->saturation) x.saturation = import::stage_of(all, t.stages->saturation, "saturation", name);
     for (const int stage : t.stages->consolidation) {
@@ -58,11 +74,13 @@ TestExports read_test(const import::Sheet& sheet, const import::SheetTest& t, co
   }
   x.shearing = import::read_export(read(name), name, options);
   x.readings = x.shearing.time_min.size();
+  x.headings = x.shearing.headings;
   auto stage = [&](const std::string& stage_name, unsigned needs) {
     import::ExportOptions stage_options = options;
     stage_options.needs = needs;
     import::LoggerExport e = import::read_export(read(stage_name), stage_name, stage_options);
     x.readings += e.time_min.size();
+    x.headings.insert(x.headings.end(), e.headings.begin(), e.headings.end());
     return e;
   };
   if (!files.saturation[k].empty()) x.saturation = stage(files.saturation[k], import::kNeedSaturation);
@@ -76,11 +94,13 @@ std::size_t run_sheet(const import::Sheet& sheet, const std::string& sheet_path,
                       const ReadBytes& read, const std::map<int, results::TestKind>& typed,
                       const std::string& report_sheet, results::Results& results) {
   std::size_t readings = 0;
+  std::vector<std::string> headings;
   for (std::size_t k = 0; k < sheet.tests.size(); ++k) {
     const import::SheetTest& t = sheet.tests[k];
     const int number = static_cast<int>(k) + 1;
-    const TestExports x = read_test(sheet, t, files, k, read);
+    const TestExports x = read_test(sheet, sheet_path, t, files, k, read);
     readings += x.readings;
+    headings.insert(headings.end(), x.headings.begin(), x.headings.end());
     StageExports stages;
     if (!x.saturation.line.empty()) stages.saturation = {&x.saturation, t.stages ? files.readings[k] : files.saturation[k]};
     for (std::size_t c = 0; c < x.consolidations.size(); ++c) {
@@ -101,6 +121,7 @@ std::size_t run_sheet(const import::Sheet& sheet, const std::string& sheet_path,
     }
     results.add_test(test_from_export(sheet, number, x.shearing, files.readings[k], stages, from_report));
   }
+  import::refuse_unmatched_channels(sheet.channels, sheet_path, headings);
   return readings;
 }
 
