@@ -7,9 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
-#include <fstream>
-#include <filesystem>
+#include <new>
 
 #include "core/errors.hpp"
 
@@ -42,10 +40,15 @@ std::string where(int unit, const std::string& name) {
   }
 }
 
-// Reads the rest of fd onto the end of `content`.
+// Reads the rest of fd onto the end of `content`, up to the bound (a file
+// that grows while it is read is cut there and refused).
 void read_rest(int fd, const std::string& name, std::string& content) {
   std::size_t used = content.size();
   for (;;) {
+    if (used > kMaxInputBytes) {
+      ::close(fd);
+      throw RunError(ErrorCode::open_failed, "file grew beyond a data file's 1 GiB while read, " + where(kDataUnit, name));
+    }
     if (used == content.size()) content.resize(used < 65536 ? 65536 : 2 * used);
     const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
     if (n == 0) break;
@@ -62,15 +65,57 @@ void read_rest(int fd, const std::string& name, std::string& content) {
   content.resize(used);
 }
 
-// The data file opened for reading, with its status; it must exist and not
-// be a folder.
-int open_data_file(const std::string& name, struct stat& st) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) open_failed(errno, kDataUnit, name);
+std::string not_a_file(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return {};
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISFIFO(st.st_mode)) return "a pipe (FIFO)";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a regular file";
+}
+
+namespace {
+
+// `name` opened for reading with its status. O_NONBLOCK lets a pipe open at
+// once where it would wait for a writer; what was opened is then told by
+// fstat, on the descriptor itself, so that nothing can be swapped in between.
+// -1 with errno set when it cannot be opened.
+int open_input(const std::string& name, struct stat& st) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
   st = {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  // A regular file ignores O_NONBLOCK; it is cleared all the same.
+  if (S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::string size_words(std::uint64_t bytes) { return "is " + std::to_string(bytes) + " bytes long"; }
+
+}  // namespace
+
+// The data file opened for reading, with its status; it must exist and be a
+// regular file within the bound.
+int open_data_file(const std::string& name, struct stat& st) {
+  const int fd = open_input(name, st);
+  if (fd < 0) open_failed(errno, kDataUnit, name);
+  if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     open_failed(EISDIR, kDataUnit, name);
+  }
+  if (const std::string is = not_a_file(st); !is.empty()) {
+    ::close(fd);
+    throw RunError(ErrorCode::open_failed, "not a regular file (" + is + "), " + where(kDataUnit, name));
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxInputBytes) {
+    ::close(fd);
+    throw RunError(ErrorCode::open_failed, "file " + size_words(static_cast<std::uint64_t>(st.st_size)) +
+                                               ", more than a data file's 1 GiB, " + where(kDataUnit, name));
   }
   return fd;
 }
@@ -129,28 +174,44 @@ LineSource data_lines(const std::string& name) {
 }
 
 std::string input_bytes(const std::string& name, const char* kind, const char* what) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) throw InputError(name, 0, 0, std::string("is a folder, not ") + kind);
+  auto refuse = [&](const std::string& text) { return InputError(name, 0, 0, text); };
+  auto cannot = [&](int err) { return refuse(std::string("cannot read ") + what + ": " + std::strerror(err)); };
+  struct stat st {};
+  const int fd = open_input(name, st);
+  if (fd < 0) throw cannot(errno);
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } close_it{fd};
+  if (const std::string is = not_a_file(st); !is.empty()) throw refuse("is " + is + ", not " + kind);
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const std::string too_long = std::string(what) + " is read up to 1 GiB";
+  if (size > kMaxInputBytes) throw refuse(size_words(size) + ": " + too_long);
   // Read whole into a string of the file's size (a logger's export runs to
   // tens of MB: a stream that grows as it reads copies it several times).
   std::string text;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  int why = fd < 0 ? errno : 0;
-  struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size));
-  for (char buf[1 << 16]; fd >= 0;) {
+  try {
+    text.reserve(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    throw refuse(std::string("cannot read ") + what + ": no memory for its " + std::to_string(size) + " bytes");
+  }
+  for (char buf[1 << 16];;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
-      text.append(buf, static_cast<std::size_t>(n));
+      // A file that grows while it is read stops at the bound.
+      if (text.size() + static_cast<std::size_t>(n) > kMaxInputBytes) throw refuse("grew while read: " + too_long);
+      try {
+        text.append(buf, static_cast<std::size_t>(n));
+      } catch (const std::bad_alloc&) {
+        throw refuse(std::string("cannot read ") + what + ": out of memory after " + std::to_string(text.size()) +
+                     " bytes");
+      }
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
-      why = errno;
-      break;
+      throw cannot(errno);
     }
   }
-  if (fd >= 0) ::close(fd);
-  if (why != 0) throw InputError(name, 0, 0, std::string("cannot read ") + what + ": " + std::strerror(why));
   return text;
 }
 
