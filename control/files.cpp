@@ -7,9 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <new>
 
 #include "core/errors.hpp"
+#include "core/read_file.hpp"
 
 namespace velmor::control {
 
@@ -65,35 +65,7 @@ void read_rest(int fd, const std::string& name, std::string& content) {
   content.resize(used);
 }
 
-std::string not_a_file(const struct stat& st) {
-  if (S_ISREG(st.st_mode)) return {};
-  if (S_ISDIR(st.st_mode)) return "a folder";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
-  if (S_ISFIFO(st.st_mode)) return "a pipe (FIFO)";
-  if (S_ISSOCK(st.st_mode)) return "a socket";
-  return "not a regular file";
-}
-
 namespace {
-
-// `name` opened for reading with its status. O_NONBLOCK lets a pipe open at
-// once where it would wait for a writer; what was opened is then told by
-// fstat, on the descriptor itself, so that nothing can be swapped in between.
-// -1 with errno set when it cannot be opened.
-int open_input(const std::string& name, struct stat& st) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  st = {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return -1;
-  }
-  // A regular file ignores O_NONBLOCK; it is cleared all the same.
-  if (S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
-}
 
 std::string size_words(std::uint64_t bytes) { return "is " + std::to_string(bytes) + " bytes long"; }
 
@@ -174,45 +146,24 @@ LineSource data_lines(const std::string& name) {
 }
 
 std::string input_bytes(const std::string& name, const char* kind, const char* what) {
-  auto refuse = [&](const std::string& text) { return InputError(name, 0, 0, text); };
-  auto cannot = [&](int err) { return refuse(std::string("cannot read ") + what + ": " + std::strerror(err)); };
-  struct stat st {};
-  const int fd = open_input(name, st);
-  if (fd < 0) throw cannot(errno);
-  struct Close {
-    int fd;
-    ~Close() { ::close(fd); }
-  } close_it{fd};
-  if (const std::string is = not_a_file(st); !is.empty()) throw refuse("is " + is + ", not " + kind);
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  const std::string too_long = std::string(what) + " is read up to 1 GiB";
-  if (size > kMaxInputBytes) throw refuse(size_words(size) + ": " + too_long);
-  // Read whole into a string of the file's size (a logger's export runs to
-  // tens of MB: a stream that grows as it reads copies it several times).
+  using O = FileRead::Outcome;
   std::string text;
-  try {
-    text.reserve(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    throw refuse(std::string("cannot read ") + what + ": no memory for its " + std::to_string(size) + " bytes");
-  }
-  for (char buf[1 << 16];;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      // A file that grows while it is read stops at the bound.
-      if (text.size() + static_cast<std::size_t>(n) > kMaxInputBytes) throw refuse("grew while read: " + too_long);
-      try {
-        text.append(buf, static_cast<std::size_t>(n));
-      } catch (const std::bad_alloc&) {
-        throw refuse(std::string("cannot read ") + what + ": out of memory after " + std::to_string(text.size()) +
-                     " bytes");
-      }
-    } else if (n == 0) {
+  const FileRead r = read_regular_file(name, kMaxInputBytes, text);
+  const std::string cannot = std::string("cannot read ") + what + ": ";
+  switch (r.outcome) {
+    case O::ok:
+      return text;
+    case O::not_a_file:
+      throw InputError(name, 0, 0, "is " + r.is + ", not " + kind);
+    case O::too_large:
+      throw InputError(name, 0, 0, size_words(r.size) + ": " + what + " is read up to 1 GiB");
+    case O::no_memory:
+      throw InputError(name, 0, 0, cannot + "no memory for its " + std::to_string(r.size) + " bytes");
+    case O::cannot_open:
+    case O::read_error:
       break;
-    } else if (errno != EINTR) {
-      throw cannot(errno);
-    }
   }
-  return text;
+  throw InputError(name, 0, 0, cannot + std::strerror(r.err));
 }
 
 bool read_input(const std::string& name, const char* kind, const char* what, std::string& text,

@@ -19,9 +19,6 @@ inline constexpr int kDataUnit = 5;
 // this is no input of a test and would only exhaust the memory.
 inline constexpr std::uint64_t kMaxInputBytes = std::uint64_t{1} << 30;
 
-// What a file that is not a regular file is, for a refusal: "a folder",
-// "a device", "a pipe (FIFO)", "a socket"; empty for a regular file.
-std::string not_a_file(const struct stat& st);
 
 // "unit 5, file NAME"
 std::string where(int unit, const std::string& name);

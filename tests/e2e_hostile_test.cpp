@@ -119,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/dev/zero: error: is a device, not an INFO file"},
         Hostile{"info-pipe", {}, "d.dat r.out --html r.html --info pipe", 1,
                 "pipe: error: is a pipe (FIFO), not an INFO file"},
+        Hostile{"sketch-pipe", {{"i.toml", "[test.1]\nsketch = \"pipe\"\n"}}, "evaluate s.toml --json r.json --info i.toml",
+                1, "i.toml:2:10: error: [test.1] sketch: cannot read pipe: not a file"},
         Hostile{"data-pipe", {}, "pipe r.out", 1,
                 "velmor3: error (13): not a regular file (a pipe (FIFO)), unit 5, file pipe"},
         Hostile{"folder", {}, "evaluate sub --json r.json", 1, "sub: error: is a folder, not a test sheet"},
