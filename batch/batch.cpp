@@ -155,9 +155,14 @@ void run_one(Job& j, bool overwrite) {
 
 int run(const Options& opt, std::FILE* err) {
   const auto start = std::chrono::steady_clock::now();
-  auto refuse = [&](const std::string& why) {
-    std::fprintf(err, "velmor3 batch: %s; nothing was run\n", why.c_str());
+  // A slip of the command line: the batch as a whole is refused (status 2).
+  auto refuse_with = [&](Diagnostic d) {
+    d.text += "; nothing was run";
+    emit(err, d);
     return 2;
+  };
+  auto refuse = [&](const std::string& why) {
+    return refuse_with(Diagnostic{{}, 0, 0, 0, {}, Severity::error, 0, why, {}});
   };
 
   // Names of every output; refusals before anything runs.
@@ -218,7 +223,7 @@ int run(const Options& opt, std::FILE* err) {
     for (output::Folder& d : own.folders) all.folders.push_back(std::move(d));
   }
   if (const auto refusal = output::check(all, inputs, true); refusal && refusal->status == 2) {
-    return refuse(refusal->diagnostic.text);
+    return refuse_with(refusal->diagnostic);
   }
   // The CSV tables and pictures of a file are named only when it has run, so
   // they are checked by that run against its own inputs. A file the batch

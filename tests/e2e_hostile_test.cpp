@@ -227,9 +227,9 @@ TEST(E2eHostileBatch, CrashingSheetFailsAloneAndNoOutputReplacesAnInput) {
     std::string message;
   };
   const Case cases[] = {
-      {"d.out", "velmor3 batch: output would replace the logger export d.out of e.toml, unit 6, file d.out; "
+      {"d.out", "velmor3: error (15): output would replace the logger export d.out of e.toml, unit 6, file d.out; "
                 "nothing was run\n"},
-      {"index.csv", "velmor3 batch: output would replace the logger export index.csv of e.toml, batch index "
+      {"index.csv", "velmor3: error (15): output would replace the logger export index.csv of e.toml, batch index "
                     "index.csv; nothing was run\n"},
   };
   for (const Case& c : cases) {

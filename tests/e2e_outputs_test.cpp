@@ -104,18 +104,18 @@ INSTANTIATE_TEST_SUITE_P(
         Slip{"batch --out . --ags --ags-info i.ags f.dat --overwrite", 1,
              "i.ags: error: cannot read the INFO file: No such file or directory\n"},
         Slip{"batch --out . --json f.dat old.json --overwrite", 2,
-             "velmor3 batch: output would replace the data file old.json, JSON file ./old.json; nothing was run\n"},
+             "velmor3: error (15): output would replace the data file old.json, JSON file ./old.json; nothing was run\n"},
         Slip{"batch --out . --ags --ags-info f.ags f.dat --overwrite", 2,
-             "velmor3 batch: output would replace the INFO file f.ags, AGS4 file ./f.ags; nothing was run\n"},
+             "velmor3: error (15): output would replace the INFO file f.ags, AGS4 file ./f.ags; nothing was run\n"},
         // The INFO file without an AGS4 file, under either name.
         Slip{"f.dat n.out --html i.toml --info i.toml --overwrite", 2,
              "velmor3: error (15): output would replace the INFO file, HTML page i.toml\n"},
         Slip{"f.dat il.toml --ags-info i.toml --overwrite", 2,
              "velmor3: error (15): output would replace the INFO file, unit 6, file il.toml\n"},
         Slip{"batch --out . --html --info f.html f.dat --overwrite", 2,
-             "velmor3 batch: output would replace the INFO file f.html, HTML page ./f.html; nothing was run\n"},
+             "velmor3: error (15): output would replace the INFO file f.html, HTML page ./f.html; nothing was run\n"},
         Slip{"batch --out . --csv f.dat f-csv/readings.csv --overwrite", 2,
-             "velmor3 batch: the data file f-csv/readings.csv lies in ./f-csv, the folder of the outputs of f.dat; "
+             "velmor3: error: the data file f-csv/readings.csv lies in ./f-csv, the folder of the outputs of f.dat; "
              "nothing was run\n"}));
 
 TEST(E2eOutputs, OverwriteReplacesEveryOutputAndLeavesNoTemporaryFile) {
