@@ -13,6 +13,7 @@
 #include "inputs/sheet.hpp"
 #include "control/files.hpp"
 #include "model/consolidated.hpp"
+#include "evaluation/sheet/run.hpp"
 #include "evaluation/sheet/stages.hpp"
 #include "output/plan.hpp"
 
@@ -76,9 +77,11 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
     const std::string& name = names[k];
     import::SheetTest& t = sheet.tests[k];
     const std::string test = "test " + std::to_string(k + 1) + " (" + name + ")";
-    std::string bytes;
-    if (!read_input(name, "a logger export", "the logger export", bytes, err)) return 1;
+    const standards::ReadBytes read = standards::named_by_sheet(
+        [](const std::string& file) { return input_bytes(file, "a logger export", "the logger export"); }, sheet_path,
+        t.line, static_cast<int>(k) + 1);
     try {
+      const std::string bytes = read(name);
       import::ExportOptions options{&sheet.channels, t.cell_pressure_kpa, t.back_pressure_kpa};
       // The consolidation's stages, in the order they were run, and the
       // name of the export each came from.
@@ -100,10 +103,7 @@ int run_import(const std::string& sheet_path, const std::string& data_file, bool
         exports.push_back(import::read_export(bytes, name, options));
         headings.insert(headings.end(), exports.back().headings.begin(), exports.back().headings.end());
         for (const std::string& stage_name : consolidation_names[k]) {
-          std::string stage_bytes;
-          if (!read_input(stage_name, "a logger export", "the logger export", stage_bytes, err)) {
-            return 1;
-          }
+          const std::string stage_bytes = read(stage_name);
           import::ExportOptions stage_options = options;
           stage_options.needs = import::kNeedConsolidation;
           consolidation.emplace_back(import::read_export(stage_bytes, stage_name, stage_options), stage_name);

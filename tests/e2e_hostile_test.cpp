@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"export-pipe", {{"t.toml", sheet_of("pipe", kDiameter)}}, "evaluate t.toml --json r.json", 1,
                 "t.toml:2: error: [[test]] 1: pipe: is a pipe (FIFO), not a logger export"},
         Hostile{"import-export-pipe", {{"t.toml", sheet_of("pipe", kImportable)}}, "import t.toml -o r.dat", 1,
-                "pipe: error: is a pipe (FIFO), not a logger export"},
+                "t.toml:2: error: [[test]] 1: pipe: is a pipe (FIFO), not a logger export"},
         Hostile{"sheet-pipe", {}, "evaluate pipe --json r.json", 1, "pipe: error: is a pipe (FIFO), not a test sheet"},
         Hostile{"sheet-device", {}, "import /dev/urandom -o r.dat", 1,
                 "/dev/urandom: error: is a device, not a test sheet"},

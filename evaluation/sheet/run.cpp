@@ -26,6 +26,21 @@ SheetFiles files_of(const import::Sheet& sheet, const std::string& sheet_path) {
   return f;
 }
 
+ReadBytes named_by_sheet(const ReadBytes& read, const std::string& sheet_path, int line, int number) {
+  return [=](const std::string& name) {
+    try {
+      return read(name);
+    } catch (const InputError& e) {
+      Diagnostic d = e.diagnostic();
+      if (d.line != 0) throw;
+      d.text = "[[test]] " + std::to_string(number) + ": " + d.file + ": " + d.text;
+      d.file = sheet_path;
+      d.line = static_cast<std::size_t>(line);
+      throw InputError(d);
+    }
+  };
+}
+
 namespace {
 
 // One test's exports: the shearing, and the stages before it, either from
@@ -40,19 +55,7 @@ struct TestExports {
 
 TestExports read_test(const import::Sheet& sheet, const std::string& sheet_path, const import::SheetTest& t,
                       const SheetFiles& files, std::size_t k, const ReadBytes& read_file) {
-  // An export that cannot be read at all is named where the sheet names it.
-  auto read = [&](const std::string& name) {
-    try {
-      return read_file(name);
-    } catch (const InputError& e) {
-      Diagnostic d = e.diagnostic();
-      if (d.line != 0) throw;
-      d.text = "[[test]] " + std::to_string(k + 1) + ": " + d.file + ": " + d.text;
-      d.file = sheet_path;
-      d.line = static_cast<std::size_t>(t.line);
-      throw InputError(d);
-    }
-  };
+  const ReadBytes read = named_by_sheet(read_file, sheet_path, t.line, static_cast<int>(k) + 1);
   const import::ExportOptions options{&sheet.channels, t.cell_pressure_kpa, t.back_pressure_kpa};
   const std::string& name = files.readings[k];
   TestExports x;

@@ -26,6 +26,12 @@ SheetFiles files_of(const import::Sheet& sheet, const std::string& sheet_path);
 // The bytes of an export; throws InputError when it cannot be read.
 using ReadBytes = std::function<std::string(const std::string& name)>;
 
+// `read`, with an export that cannot be read at all (missing, a folder, a
+// pipe: a refusal without a line of its own) named where the sheet names
+// it, at the line of its [[test]] (test `number`, from 1):
+//   "s.toml:6: error: [[test]] 1: cu-1.csv: cannot read the logger export: No such file or directory"
+ReadBytes named_by_sheet(const ReadBytes& read, const std::string& sheet_path, int line, int number);
+
 // Reads every export of the sheet (through `read`) and adds each test to
 // `results`, in the sheet's order. `typed`: the kinds the report sheet
 // declares by test number (`report_sheet` its file, for the refusal of a
