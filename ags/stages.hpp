@@ -2,7 +2,7 @@
 // file gives them: TRET_BVAL, TRET_SAT, TRET_CONS, TRET_BACK and TRET_DRN.
 #pragma once
 
-#include "ags/writer.hpp"
+#include "ags/values.hpp"
 #include "model/model.hpp"
 
 namespace velmor::ags {

@@ -1,79 +1,22 @@
 // The AGS4 file (edition 4.1.1) of the triaxial tests of a run: PROJ, TRAN,
 // UNIT, TYPE, ABBR, LOCA, SAMP, then TREG and TRET for the effective-stress
-// tests and TRIG and TRIT for the total-stress tests. The values come in SI
-// units in TestValues and SetValues; the text is built without I/O.
+// tests and TRIG and TRIT for the total-stress tests. It reads the results
+// model alone: the values of the tests and their identification, which the
+// report sheet put there. The text is built without I/O.
 #pragma once
 
-#include <array>
-#include <limits>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "core/diagnostic.hpp"
-#include "inputs/report_sheet.hpp"
-#include "text/ascii.hpp"
+#include "model/run.hpp"
 
 namespace velmor::ags {
 
-constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
-
-// One test at failure. A value that is not finite is written as an empty field.
-struct TestValues {
-  // The laboratory's review of the test in words (a chosen failure reading,
-  // left out of the envelopes), added to its remark; empty: none.
-  std::string review;
-  int number = 0;  // test number: TRET_TESN / TRIT_TESN and the N of [test.N]
-  int set = 1;     // data set: TREG / TRIG row and the default specimen reference
-  float diameter_mm = kNone, length_mm = kNone;
-  float water_initial_pct = kNone, water_final_pct = kNone;
-  float bulk_density = kNone, dry_density = kNone;  // Mg/m3
-  float void_ratio = kNone, saturation_pct = kNone;  // initial
-  float cell_kPa = kNone;                           // total cell pressure during shear
-  float pore_start_kPa = kNone;                     // pore pressure at the start of shear
-  float consolidation_kPa = kNone;                  // effective stress at the start of shear
-  // Strains of consolidation, positive in compression.
-  float consolidation_axial_pct = kNone, consolidation_volumetric_pct = kNone;
-  float rate_pct_h = kNone;                         // rate of axial strain in shear
-  float strain_pct = kNone, deviator_kPa = kNone, pore_failure_kPa = kNone;
-  float volumetric_pct = kNone;                     // at failure, drained tests only
-  float membrane_kPa = kNone, filter_kPa = kNone;   // corrections at failure
-  float cu_kPa = kNone;                             // half the deviator stress at failure, undrained only
-  // Secant modulus at half the peak deviator stress and the strain there.
-  float e50_MPa = kNone, strain50_pct = kNone;
-  // The stages before shearing, where the logger recorded them: the final B
-  // value, the back pressure at the end of consolidation, and in words the
-  // saturation, the consolidation (drainage, t100, c_v, m_v) and the drainage
-  // boundary.
-  float b_value = kNone, back_kPa = kNone;
-  std::string saturation, consolidation, drainage;
-  // The kind of test: total-stress tests go to TRIG and TRIT, the others to
-  // TREG and TRET; `type` is the test type code written when INFO gives none.
-  bool total_stress = false;
-  std::string type = "CIUC";
-  std::array<std::string, 3> title;  // the test's title lines, decoded to UTF-8
-};
-
-// The strength parameters of a data set: c' and phi' of the s'-t fit with
-// intercept at the failure criterion named (deviator, ratio, strain=X).
-struct SetValues {
-  int set = 1;
-  float cohesion_kPa = kNone, phi_deg = kNone;
-  std::string criterion;
-};
-
-struct Export {
-  std::vector<TestValues> tests;
-  std::vector<SetValues> sets;
-  std::string method;  // the standard the tests and their evaluation follow: TREG_METH, TRIG_METH
-};
-
-
 // The file text, CR LF line ends. `today` (yyyy-mm-dd) stands in for a
-// TRAN_DATE that INFO leaves out.
-std::string write_ags(const Info& info, const Export& values, const std::string& today);
-
-// TREG_FCR for a criterion name: "deviator" -> "Maximum deviator stress".
-std::string criterion_text(const std::string& criterion);
+// transfer date the sheet leaves out. Throws InputError, its text to follow
+// "not written: ", for a run that ended before every test was reduced (a
+// partial file would pass for the laboratory's complete issue), a required
+// value the sheet does not give, and tests the file cannot hold
+// consistently (ags/checks.hpp).
+std::string write_ags(const results::Results& run, const std::string& today);
 
 }  // namespace velmor::ags

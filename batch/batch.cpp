@@ -19,6 +19,7 @@
 #include "writers/index.hpp"
 #include "control/evaluate_command.hpp"
 #include "control/run.hpp"
+#include "output/interrupt.hpp"
 #include "output/plan.hpp"
 #include "model/run.hpp"
 
@@ -197,12 +198,13 @@ int run(const Options& opt, std::FILE* err) {
   if (!opt.overwrite && exists(index)) {
     return refuse(index + " exists (--overwrite replaces it)");
   }
+  // The folder of the outputs, if this batch makes it: an interrupt before
+  // anything is in it leaves none behind.
+  std::vector<std::string> made;
   if (!opt.out_dir.empty()) {
-    std::error_code ec;
-    fs::create_directories(opt.out_dir, ec);
-    if (ec) {
-      std::fprintf(err, "velmor3 batch: cannot create folder %s: %s\n", opt.out_dir.c_str(),
-                   ec.message().c_str());
+    if (const std::error_code ec = output::make_folders(opt.out_dir, made)) {
+      emit(err, Diagnostic{opt.out_dir, 0, 0, 0, {}, Severity::error, 0,
+                           "cannot create the folder of the outputs: " + ec.message(), {}});
       return 1;
     }
   }
@@ -281,6 +283,7 @@ int run(const Options& opt, std::FILE* err) {
     status = 1;
     index_failed = true;
   }
+  for (const std::string& folder : made) output::forget_folder(folder);
 
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -41,7 +41,7 @@ velmor_layer(model      USES core text)
 velmor_layer(inputs     USES core text notation model)
 velmor_layer(evaluation USES core text notation model inputs)
 velmor_layer(writers    USES core text model)
-velmor_layer(ags        USES core text model inputs)  # inputs: until the export reads only the model
+velmor_layer(ags        USES core text model)
 velmor_layer(control    USES core text notation output model inputs evaluation writers ags)
 velmor_layer(batch      USES core text notation output model inputs evaluation writers ags control)
 velmor_layer(app PROGRAM USES core text notation output model inputs evaluation writers ags control batch)

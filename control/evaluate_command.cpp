@@ -63,12 +63,11 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
   id.standard = standards::method_statement(results.tests(), id.standard);
   results.set_identification(std::move(id));
   if (!review_tests(results, outputs, true, err)) return 1;
-  output::Plan plan = run_outputs(sheet_path, "", "", results, outputs);
-  if (!outputs.ags_file.empty() && outputs.info) {
-    auto text = ags_text(results, outputs, true, err);
-    if (!text) return 1;
-    plan.files.push_back({outputs.ags_file, "AGS4 file", output::text_writer(std::move(*text))});
-  }
+  RunPlan planned = run_outputs(sheet_path, "", "", results, outputs);
+  // A refused AGS4 file: nothing is written.
+  for (const Diagnostic& d : planned.not_written) emit(err, d);
+  if (!planned.not_written.empty()) return 1;
+  const output::Plan& plan = planned.plan;
   // Again with the names of the CSV tables and the pictures.
   if (auto refusal = output::check(plan, inputs, overwrite)) {
     emit(err, refusal->diagnostic);

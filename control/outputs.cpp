@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "ags/dictionary.hpp"
-#include "ags/from_model.hpp"
 #include "ags/writer.hpp"
 #include "text/out.hpp"
 #include "writers/charts.hpp"
@@ -22,6 +21,16 @@ namespace {
 
 const char* const kReport = "unit 6, file";
 
+// The date of the day in UTC, yyyy-mm-dd.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+  return text;
+}
+
 }  // namespace
 
 Plan named_outputs(const std::string& report_file, const Outputs& o) {
@@ -35,12 +44,13 @@ Plan named_outputs(const std::string& report_file, const Outputs& o) {
   return p;
 }
 
-Plan run_outputs(const std::string& data_file, const std::string& report_file, const std::string& report_text,
-                 const results::Results& results, const Outputs& o, const std::string& report_written) {
+RunPlan run_outputs(const std::string& data_file, const std::string& report_file, const std::string& report_text,
+                    const results::Results& results, const Outputs& o, const std::string& report_written) {
   // Every writer reads the one results model of the run, and its one
   // evaluation (failure points and fits), made before the writers start.
   if (o.any()) results.evaluation();
-  Plan p;
+  RunPlan planned;
+  Plan& p = planned.plan;
   if (report_file.empty()) {
     // A run without the fixed-column report (`velmor3 evaluate`).
   } else if (report_written.empty()) {
@@ -77,31 +87,17 @@ Plan run_outputs(const std::string& data_file, const std::string& report_file, c
                          return writers::write_html_page(f, results, data_file, report_file);
                        }});
   }
-  return p;
-}
-
-std::optional<std::string> ags_text(const results::Results& results, const Outputs& outputs, bool complete,
-                                    std::FILE* err) {
-  const char* name = outputs.ags_file.c_str();
-  if (!complete) {
-    emit(err, Diagnostic{name, 0, 0, 0, {}, Severity::error, 0,
-                                 "not written: the run ended before every test was reduced", {}});
-    return std::nullopt;
+  if (!o.ags_file.empty()) {
+    try {
+      p.files.push_back({o.ags_file, "AGS4 file", output::text_writer(ags::write_ags(results, today()))});
+    } catch (const InputError& e) {
+      Diagnostic d = e.diagnostic();
+      d.file = o.ags_file;
+      d.text = "not written: " + d.text;
+      planned.not_written.push_back(std::move(d));
+    }
   }
-  try {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char today[16];
-    std::strftime(today, sizeof today, "%Y-%m-%d", &utc);
-    return ags::write_ags(*outputs.info, ags::from_model(results), today);
-  } catch (const InputError& e) {
-    Diagnostic d = e.diagnostic();
-    d.file = name;
-    d.text = "not written: " + d.text;
-    emit(err, d);
-    return std::nullopt;
-  }
+  return planned;
 }
 
 std::map<int, results::TestKind> typed_kinds(const Outputs& outputs) {

@@ -48,22 +48,26 @@ struct Outputs {
 // `report_file`: a run without the fixed-column report, here and below.
 Plan named_outputs(const std::string& report_file, const Outputs& outputs);
 
-// Every file of a run: the report, the JSON document, each CSV table, each
-// SVG picture and the HTML page. The report is written from `report_text`
-// (which must outlive the plan), or, when `report_written` names one, is the
-// temporary file it was streamed into during the run (set as its
-// File::written). Every writer reads `results` when the plan is written;
-// the HTML page names the report's file.
-Plan run_outputs(const std::string& data_file, const std::string& report_file,
-                 const std::string& report_text, const results::Results& results, const Outputs& outputs,
-                 const std::string& report_written = {});
+// The plan of a run's files, and the files named that it leaves out, each
+// with its message ("r.ags: error: not written: ..."): the caller says them
+// and ends with exit status 1.
+struct RunPlan {
+  Plan plan;
+  std::vector<Diagnostic> not_written;
+};
 
-// The text of the AGS4 file from the INFO file and the results, of a run
-// that evaluated every test (`complete`); a partial run gives none, since an
-// AGS4 file is taken as the laboratory's complete issue. Empty when not
-// written (the reason is on `err`).
-std::optional<std::string> ags_text(const results::Results& results, const Outputs& outputs, bool complete,
-                                    std::FILE* err);
+// Every file of a run: the report, the JSON document, each CSV table, each
+// SVG picture, the HTML page and the AGS4 file. The report is written from
+// `report_text` (which must outlive the plan), or, when `report_written`
+// names one, is the temporary file it was streamed into during the run (set
+// as its File::written). Every writer reads `results` when the plan is
+// written; the HTML page names the report's file. The AGS4 file's text is
+// made here, so that its refusal (a run that ended early, a value it
+// needs, tests it cannot hold: ags/writer.hpp) comes before any file is
+// written; a refused AGS4 file is left out of the plan.
+RunPlan run_outputs(const std::string& data_file, const std::string& report_file,
+                    const std::string& report_text, const results::Results& results, const Outputs& outputs,
+                    const std::string& report_written = {});
 
 // The kinds of tests the INFO file gives by their AGS4 type codes: the
 // basis of the code's group (TRIG total, TREG effective) and its type.

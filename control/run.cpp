@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "ags/from_model.hpp"
-#include "ags/writer.hpp"
 #include "evaluation/datafile/run.hpp"
 #include "control/files.hpp"
 #include "inputs/datafile/check.hpp"
@@ -133,19 +131,19 @@ int run_files(const std::string& in_field, const std::string& in_name, const std
   if (outputs.any() && !review_tests(results, outputs, reduced_all, err)) return 1;
   output::Plan plan;
   if (guarded(err, "building the outputs of " + in_name, [&] {
-        plan = run_outputs(in_name, out_name, in_memory.text, results, outputs, streamed);
-        if (!outputs.ags_file.empty() && outputs.info) {
-          if (auto text = ags_text(results, outputs, reduced_all, err)) {
-            plan.files.push_back({outputs.ags_file, "AGS4 file", output::text_writer(std::move(*text))});
-          } else {
-            status = 1;
-          }
+        RunPlan planned = run_outputs(in_name, out_name, in_memory.text, results, outputs, streamed);
+        // An AGS4 file left out (of a run that ended early, or refused):
+        // the other files are written.
+        for (const Diagnostic& d : planned.not_written) {
+          emit(err, d);
+          status = 1;
         }
+        plan = std::move(planned.plan);
         return 0;
       }) != 0) {
     // The report alone, as far as it went.
     status = 1;
-    plan = run_outputs(in_name, out_name, in_memory.text, results, Outputs{}, streamed);
+    plan = run_outputs(in_name, out_name, in_memory.text, results, Outputs{}, streamed).plan;
   }
   if (auto refusal = output::check(plan, run_inputs(in_name, outputs), overwrite)) {
     emit(err, refusal->diagnostic);

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "inputs/report_sheet.hpp"
-#include "ags/writer.hpp"
+#include "ags/file.hpp"
+#include "ags/values.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velmor::ags;
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   values.sets = {{1, 12.0f, 30.0f, "deviator"}};
   try {
-    const std::string out = write_ags(info, values, "2026-12-12");
+    const std::string out = file_text(identification(info), values, "2026-12-12");
     for (std::size_t i = 0; i < out.size(); ++i) {
       const auto c = static_cast<unsigned char>(out[i]);
       const bool line_end = (c == '\r' && i + 1 < out.size() && out[i + 1] == '\n') ||

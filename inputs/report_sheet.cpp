@@ -339,13 +339,16 @@ results::Identification identification(const Info& info) {
   id.project_name = info.project_name;
   id.report_number = info.report.number;
   id.issued = info.report.issued;
+  id.recipient = info.recipient;
+  id.transfer_date = info.date;
   id.checked_by = info.report.checked_by;
   id.approved_by = info.report.approved_by;
   id.standard = info.report.standard;
-  id.sample = {info.location, info.sample_ref, info.sample_description, info.sample_top, std::nullopt};
+  id.sample = {info.location, info.sample_ref, info.sample_description, info.sample_top, std::nullopt,
+               info.sample_type, {}, {}};
   for (const auto& [number, t] : info.tests) {
     id.tests[number] = {t.location.value_or(""), t.sample_ref.value_or(""), t.description.value_or(""), t.sample_top,
-                        t.specimen_depth};
+                        t.specimen_depth, {}, t.specimen_ref.value_or(""), t.type.value_or("")};
     results::TestRecord record{t.date, t.operator_name, t.apparatus, t.preparation, t.orientation, t.failure_mode, {}};
     if (t.sketch) record.sketch = {t.sketch->media_type, t.sketch->bytes, t.sketch->file};
     if (record.any()) id.records[number] = std::move(record);

@@ -79,7 +79,9 @@ enum class Use { report, ags };
 Info read_info(std::string_view text, const std::string& name, Use use = Use::ags);
 
 // What the report sheet puts into the results model: the identification of
-// the report, its samples and test records.
+// the report, its samples and test records, and all the AGS4 file takes of
+// the sheet (recipient, transfer date, sample type, specimen keys, type
+// codes): the writer reads the model alone.
 results::Identification identification(const Info& info);
 // The kinds its `type` codes declare, by test number.
 std::map<int, results::TestKind> declared_kinds(const Info& info);

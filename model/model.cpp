@@ -83,6 +83,9 @@ SampleId Identification::of_test(int number) const {
   if (!own.description.empty()) s.description = own.description;
   if (own.top_m) s.top_m = own.top_m;
   if (own.specimen_depth_m) s.specimen_depth_m = own.specimen_depth_m;
+  if (!own.sample_type.empty()) s.sample_type = own.sample_type;
+  if (!own.specimen_ref.empty()) s.specimen_ref = own.specimen_ref;
+  if (!own.type_code.empty()) s.type_code = own.type_code;
   return s;
 }
 

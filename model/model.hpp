@@ -195,6 +195,9 @@ struct EnvelopePass {
 struct SampleId {
   std::string location, sample, description;
   std::optional<double> top_m, specimen_depth_m;
+  std::string sample_type;   // how the sample was taken, a code (U: undisturbed)
+  std::string specimen_ref;  // of a test; empty: its data set's number
+  std::string type_code;     // the test type code declared for a test (CIUC, UU, ...); empty: its kind's
 };
 // A picture given by the laboratory, as its bytes and their media type
 // (image/png, image/jpeg, image/svg+xml); `file` is its name as given.
@@ -216,11 +219,15 @@ extern const char* const kEvaluationStandard;
 struct Identification {
   std::string laboratory, client, project, project_name, report_number;
   std::string issued;  // yyyy-mm-dd
+  std::string recipient;      // to whom the results are sent
+  std::string transfer_date;  // of sending them, yyyy-mm-dd; empty: the day the file is made
   std::string checked_by, approved_by;
   std::string standard;            // as the sheet names it; empty: kEvaluationStandard
   SampleId sample;                 // of every test
   std::map<int, SampleId> tests;   // by test number: what differs for that test
   std::map<int, TestRecord> records;  // by test number
+  // Whether the sheet gives anything the page shows (the recipient, the
+  // transfer date and the codes are the AGS4 file's alone).
   bool any() const;
   // The sample of a test: its own values over those of every test.
   SampleId of_test(int number) const;

@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace velmor::output {
 namespace {
@@ -24,6 +25,10 @@ std::mutex& lock() {
 std::set<std::string>& listed() {
   static std::set<std::string> s;
   return s;
+}
+std::vector<std::string>& folders() {  // in the order they were made
+  static std::vector<std::string> v;
+  return v;
 }
 
 // The interrupts this process takes: one that it inherited as ignored (a
@@ -75,6 +80,22 @@ void remove_temp(const std::string& path) {
   listed().erase(path);
 }
 
+void list_folder(const std::string& path) {
+  const std::lock_guard<std::mutex> guard(lock());
+  folders().push_back(path);
+}
+
+void forget_folder(const std::string& path) {
+  const std::lock_guard<std::mutex> guard(lock());
+  std::vector<std::string>& v = folders();
+  for (auto it = v.rbegin(); it != v.rend(); ++it) {
+    if (*it == path) {
+      v.erase(std::next(it).base());
+      break;
+    }
+  }
+}
+
 void handle_interrupts(std::FILE* err) {
 #if defined(__EMSCRIPTEN__)
   // A page gets no signals: closing it ends everything, its files included.
@@ -91,6 +112,9 @@ void handle_interrupts(std::FILE* err) {
     lock().lock();
     const std::size_t n = listed().size();
     for (const std::string& p : listed()) ::unlink(p.c_str());
+    // rmdir removes a folder only when it is empty: one that holds a
+    // finished output, or anything else, stays.
+    for (auto it = folders().rbegin(); it != folders().rend(); ++it) ::rmdir(it->c_str());
     std::fprintf(err, "velmor3: interrupted by %s: outputs not yet in place were not written (%zu temporary file%s removed)\n",
                  std::string(signal_name(sig)).c_str(), n, n == 1 ? "" : "s");
     std::fflush(err);

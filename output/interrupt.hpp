@@ -19,6 +19,12 @@ void forget_temp(const std::string& path);
 // Removed, and off the list.
 void remove_temp(const std::string& path);
 
+// A folder made for outputs, listed until they are in place (forget_folder):
+// an interrupt removes it after the temporary files when nothing else is
+// in it, the innermost first, so that no new empty folder is left.
+void list_folder(const std::string& path);
+void forget_folder(const std::string& path);
+
 // From now on SIGINT, SIGTERM and SIGHUP remove every listed file, write one
 // line to `err` and end the process with the signal. Call first in main(),
 // before any thread starts: the threads inherit the blocked signals, and one

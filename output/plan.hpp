@@ -162,4 +162,10 @@ class TempFile {
 // written in place.
 std::optional<Refusal> write(const Plan& plan, bool overwrite);
 
+// Makes `path` and the folders above it that are missing; those it made
+// (outermost first) are added to `made` and listed for an interrupt to
+// remove while empty (output/interrupt.hpp: forget_folder once the outputs
+// are in place).
+std::error_code make_folders(const std::string& path, std::vector<std::string>& made);
+
 }  // namespace velmor::output

@@ -232,8 +232,28 @@ const Job* fill_all(std::vector<Job>& jobs) {
 
 }  // namespace
 
+std::error_code make_folders(const std::string& path, std::vector<std::string>& made) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return {};
+  std::vector<std::string> missing;
+  for (fs::path p = fs::absolute(path, ec).lexically_normal(); !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+    if (!p.has_filename()) continue;
+    missing.insert(missing.begin(), p.string());
+  }
+  // Listed before they exist: an interrupt that comes while they are made
+  // still finds them (and one that came before blocks the listing).
+  for (const std::string& p : missing) list_folder(p);
+  fs::create_directories(path, ec);
+  if (ec) {
+    for (const std::string& p : missing) forget_folder(p);
+    return ec;
+  }
+  made.insert(made.end(), missing.begin(), missing.end());
+  return {};
+}
+
 std::optional<Refusal> write(const Plan& plan, bool overwrite) {
-  std::vector<fs::path> created;
+  std::vector<std::string> created;
   std::vector<Staged> staged;
   std::vector<Job> produced;
   auto undo = [&](Refusal r) {
@@ -247,23 +267,18 @@ std::optional<Refusal> write(const Plan& plan, bool overwrite) {
       if (!f.written.empty() && ::access(f.written.c_str(), F_OK) == 0) remove_temp(f.written);
     }
     std::error_code ec;
-    for (auto it = created.rbegin(); it != created.rend(); ++it) fs::remove(*it, ec);
+    for (auto it = created.rbegin(); it != created.rend(); ++it) {
+      fs::remove(*it, ec);
+      forget_folder(*it);
+    }
     return r;
   };
 
+  // Each folder made is remembered, outermost first, to remove them on an error.
   for (const Folder& d : plan.folders) {
-    std::error_code ec;
-    if (fs::is_directory(d.path, ec)) continue;
-    // Remember each folder made, outermost first, to remove them on an error.
-    std::vector<fs::path> missing;
-    for (fs::path p = fs::absolute(d.path, ec).lexically_normal(); !p.empty() && !fs::exists(p, ec);
-         p = p.parent_path()) {
-      if (!p.has_filename()) continue;
-      missing.insert(missing.begin(), p);
+    if (const std::error_code ec = make_folders(d.path, created)) {
+      return undo(failed(ErrorCode::open_failed, "cannot create folder, " + d.what + " " + d.path + ": " + ec.message()));
     }
-    fs::create_directories(d.path, ec);
-    if (ec) return undo(failed(ErrorCode::open_failed, "cannot create folder, " + d.what + " " + d.path + ": " + ec.message()));
-    created.insert(created.end(), missing.begin(), missing.end());
   }
 
   for (const File& f : plan.files) {
@@ -315,6 +330,7 @@ std::optional<Refusal> write(const Plan& plan, bool overwrite) {
       ::close(fd);
     }
   }
+  for (const std::string& p : created) forget_folder(p);
   return std::nullopt;
 }
 

@@ -5,9 +5,12 @@
 
 #include <cmath>
 
-#include "ags/writer.hpp"
+#include "ags/file.hpp"
+#include "ags/values.hpp"
 #include "ags_checker.hpp"
 #include "e2e_support.hpp"
+#include "inputs/report_sheet.hpp"
+#include "text/ascii.hpp"
 
 namespace velmor::ags {
 namespace {
@@ -126,7 +129,7 @@ TEST(AgsWriter, OutputPassesTheChecker) {
   e.tests[2].total_stress = true;  // no pore pressures measured
   e.tests[2].type = "UU";
   e.sets = {{1, 12.4f, 27.46f, "deviator"}, {2, kNone, kNone, "deviator"}};
-  const std::string text = write_ags(info(), e, "2026-12-12");
+  const std::string text = file_text(identification(info()), e, "2026-12-12");
   EXPECT_TRUE(breaches(text).empty()) << joined(breaches(text)) << text;
   EXPECT_EQ(rows_of(text, "TRAN")[0][1], "2026-12-12");  // today when INFO gives no date
   // Quotes doubled, text made ASCII.
@@ -175,7 +178,7 @@ TEST(AgsWriter, KindDecidesTheGroupAndInfoTheCode) {
   i.tests[4].type = "CAUC";  // the laboratory's code stands
   i.tests[4].specimen_ref = "1d";
   i.tests[1].description = "Firm brown CLAY";
-  const std::string text = write_ags(i, e, "2026-12-12");
+  const std::string text = file_text(identification(i), e, "2026-12-12");
   EXPECT_TRUE(breaches(text).empty()) << joined(breaches(text));
   const check::File f = check::parse(text);
   const check::Table* tret = f.table("TRET");
@@ -216,7 +219,7 @@ TEST(AgsWriter, RecordOfTheSheetUnderItsHeadings) {
   i.tests[1].operator_name = "C. Weber";
   i.tests[3].preparation = "remoulded";
   i.tests[3].failure_mode = "bulging";
-  const std::string text = write_ags(i, e, "2026-12-12");
+  const std::string text = file_text(identification(i), e, "2026-12-12");
   EXPECT_TRUE(breaches(text).empty()) << joined(breaches(text)) << text;
   const check::File f = check::parse(text);
   const check::Table& treg = *f.table("TREG");
@@ -236,7 +239,7 @@ TEST(AgsWriter, RecordOfTheSheetUnderItsHeadings) {
   // Two preparations under one specimen row cannot both be written.
   i.tests[2].preparation = "undisturbed";
   try {
-    write_ags(i, e, "2026-12-12");
+    file_text(identification(i), e, "2026-12-12");
     ADD_FAILURE() << "two preparations under specimen 1";
   } catch (const InputError& x) {
     EXPECT_EQ(x.diagnostic().text,
@@ -253,7 +256,7 @@ TEST(AgsWriter, RefusesWhatCannotBeWrittenConsistently) {
   EXPECT_THROW(
       {
         try {
-          write_ags(i, e, "2026-12-12");
+          file_text(identification(i), e, "2026-12-12");
         } catch (const InputError& x) {
           EXPECT_EQ(x.diagnostic().text,
                        "test 2: specimen 1 of sample U12 at BH07 would have data sets 1 and 2; give the test its "
@@ -264,14 +267,43 @@ TEST(AgsWriter, RefusesWhatCannotBeWrittenConsistently) {
       InputError);
   Info j = info();
   j.tests[7].description = "x";
-  EXPECT_THROW(write_ags(j, e, "2026-12-12"), InputError);  // the run has no test 7
+  EXPECT_THROW(file_text(identification(j), e, "2026-12-12"), InputError);  // the run has no test 7
   Info k = info();
   k.tests[2].type = "CIDC";
   k.tests[2].specimen_ref = "1";
   Export same;
   same.tests = {effective(1, 1), effective(2, 1)};
-  EXPECT_THROW(write_ags(k, same, "2026-12-12"), InputError);  // CIUC and CIDC under one specimen
-  EXPECT_THROW(write_ags(info(), Export{}, "2026-12-12"), InputError);
+  EXPECT_THROW(file_text(identification(k), same, "2026-12-12"), InputError);  // CIUC and CIDC under one specimen
+  EXPECT_THROW(file_text(identification(info()), Export{}, "2026-12-12"), InputError);
+}
+
+// A value every file needs that the identification lacks is refused by its
+// heading and the sheet's key, before any row is made.
+TEST(AgsWriter, RefusesAMissingRequiredValue) {
+  struct Case {
+    void (*clear)(Info&);
+    const char* text;
+  };
+  const Case cases[] = {
+      {[](Info& i) { i.project_id.clear(); }, "PROJ_ID: [project] id is required"},
+      {[](Info& i) { i.recipient.clear(); }, "TRAN_RECV: [transfer] recipient is required"},
+      {[](Info& i) { i.location.clear(); }, "LOCA_ID: [location] id is required"},
+      {[](Info& i) { i.sample_ref.clear(); }, "SAMP_REF: [sample] ref is required"},
+      {[](Info& i) { i.sample_top.reset(); }, "SAMP_TOP: [sample] top is required"},
+      {[](Info& i) { i.sample_type.clear(); }, "SAMP_TYPE: [sample] type is required"},
+  };
+  Export e;
+  e.tests = {effective(1, 1)};
+  for (const Case& c : cases) {
+    Info i = info();
+    c.clear(i);
+    try {
+      file_text(identification(i), e, "2026-12-12");
+      ADD_FAILURE() << c.text;
+    } catch (const InputError& x) {
+      EXPECT_EQ(x.diagnostic().text, c.text);
+    }
+  }
 }
 
 // One specimen row has one type: a data set of CU and CD tests under the
@@ -286,7 +318,7 @@ TEST(AgsWriter, EachTypeOfADataSetGetsItsOwnDefaultKey) {
   e.sets = {{1, 12.4f, 27.46f, "deviator"}, {2, kNone, kNone, "deviator"}};
   Info i = info();
   i.tests[5].specimen_ref = "D";
-  const std::string text = write_ags(i, e, "2026-12-12");
+  const std::string text = file_text(identification(i), e, "2026-12-12");
   EXPECT_TRUE(breaches(text).empty()) << joined(breaches(text)) << text;
   const check::File f = check::parse(text);
   const check::Table& treg = *f.table("TREG");
@@ -308,7 +340,7 @@ TEST(AgsWriter, ValuesThatAreNotFiniteAreEmptyFields) {
   Export e;
   e.tests = {effective(1, 1)};
   e.tests[0].deviator_kPa = std::numeric_limits<float>::infinity();
-  const std::string text = write_ags(info(), e, "2026-12-12");
+  const std::string text = file_text(identification(info()), e, "2026-12-12");
   EXPECT_TRUE(breaches(text).empty()) << joined(breaches(text));
   const check::File f = check::parse(text);
   EXPECT_EQ(f.table("TRET")->cell(f.table("TRET")->rows[0], "TRET_DEVF"), "");

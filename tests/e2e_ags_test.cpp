@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "ags/format.hpp"
-#include "ags/writer.hpp"
+#include "ags/rows.hpp"
 #include "ags_checker.hpp"
 #include "e2e_support.hpp"
 #include "text/escape.hpp"
@@ -265,6 +265,20 @@ TEST(E2eAgs, RefusedStepIsAnErrorOfThatStepAlone) {
   EXPECT_EQ(o.err, "r.ags: error: not written: [test.6] of the INFO file: the run has no test 6\n");
   EXPECT_TRUE(std::filesystem::exists(s / "r.json"));
   EXPECT_FALSE(std::filesystem::exists(s / "r.ags"));
+}
+
+// `velmor3 evaluate` refuses the AGS4 file before it writes anything: none
+// of the outputs named is written.
+TEST(E2eAgs, RefusedFileOfAnEvaluationWritesNothing) {
+  Scratch s("ags-evaluate-refused");
+  spit(s / "info.toml", "[project]\nid = \"P1\"\n[transfer]\nrecipient = \"R\"\n[location]\nid = \"BH1\"\n"
+                        "[sample]\nref = \"U1\"\ntop = 2.5\n[test.9]\ndescription = \"x\"\n");
+  const Outcome o = s.run("", "evaluate '" + source_path("examples/logger/series.toml") +
+                                  "' --json e.json --ags e.ags --info info.toml");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "e.ags: error: not written: [test.9] of the INFO file: the run has no test 9\n");
+  EXPECT_FALSE(std::filesystem::exists(s / "e.json"));
+  EXPECT_FALSE(std::filesystem::exists(s / "e.ags"));
 }
 
 // --ags needs the INFO file; the INFO file (--info, or --ags-info as

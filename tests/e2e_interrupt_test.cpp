@@ -85,6 +85,12 @@ TEST(E2eInterrupt, LeavesNoTemporaryFileAndEndsWithTheSignal) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << err;  // finished before the signal came
       }
       EXPECT_EQ(temporaries(s.dir()), std::vector<std::string>{}) << sig << " after " << ms << " ms";
+      // No folder made for outputs that never came is left behind, empty.
+      for (const auto& e : fs::recursive_directory_iterator(s.dir())) {
+        if (e.is_directory()) {
+          EXPECT_FALSE(fs::is_empty(e.path())) << e.path() << ", " << sig << " after " << ms << " ms";
+        }
+      }
     }
   }
   EXPECT_GT(interrupted, 0);

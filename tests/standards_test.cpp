@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ags/from_model.hpp"
+#include "ags/values.hpp"
 #include "e2e_support.hpp"
 #include "inputs/export.hpp"
 #include "inputs/sheet.hpp"

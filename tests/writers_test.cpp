@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "ags/from_model.hpp"
+#include "ags/values.hpp"
+#include "ags/writer.hpp"
+#include "core/diagnostic.hpp"
 #include "model/run.hpp"
 #include "text/escape.hpp"
 #include "text/number.hpp"
@@ -242,8 +244,8 @@ TEST(Writers, PageReadsAsATestReport) {
   id.issued = "2026-12-12";
   id.checked_by = "A. Fischer";
   id.approved_by = "B. Lang";
-  id.sample = {"BH07", "U12", "Firm grey CLAY", 6.5, std::nullopt};
-  id.tests[2] = {"", "U13", "", 7.0, 7.25};
+  id.sample = {"BH07", "U12", "Firm grey CLAY", 6.5, std::nullopt, {}, {}, {}};
+  id.tests[2] = {"", "U13", "", 7.0, 7.25, {}, {}, {}};
   id.records[2] = {"2026-11-03", "C. Weber", "", "undisturbed, trimmed from tube", "", "bulging", {}};
   h.run.set_identification(id);
   const std::string page = html_page(h.run, "d.dat", "d.out");
@@ -346,6 +348,44 @@ TEST(Writers, AgsValuesFromTheModel) {
   id.standard = "BS 1377-8:1990";
   h.run.set_identification(id);
   EXPECT_EQ(ags::from_model(h.run).method, "BS 1377-8:1990");
+}
+
+// The AGS4 file reads the model alone: the identification the report sheet
+// put there gives its transfer, sample and specimen keys, the type code
+// declared and the record of a test; a run that ended early gives no file.
+TEST(Writers, AgsFileFromTheModelAlone) {
+  HandMade h;
+  results::Identification id;
+  id.project = "P1";
+  id.recipient = "County";
+  id.transfer_date = "2026-12-11";
+  id.sample.location = "BH07";
+  id.sample.sample = "U12";
+  id.sample.top_m = 6.5;
+  id.sample.sample_type = "U";
+  results::SampleId& own = id.tests[2];
+  own.location = "BH08";
+  own.specimen_ref = "B";
+  own.specimen_depth_m = 7.25;
+  own.type_code = "CAUC";
+  id.records[2].preparation = "remoulded";
+  id.records[2].failure_mode = "bulging";
+  h.run.set_identification(id);
+  const std::string text = ags::write_ags(h.run, "2026-12-13");
+  for (const char* line : {
+           "\"DATA\",\"1\",\"2026-12-11\",\"velmor3\",\"Draft\",\"Triaxial test results\",\"4.1.1\",\"County\"",
+           "\"DATA\",\"BH07\",\"6.50\",\"U12\",\"U\",\"\",\"1\",\"6.50\",\"\",\"\",\"CIUC\",",
+           "\"DATA\",\"BH08\",\"6.50\",\"U12\",\"U\",\"\",\"B\",\"7.25\",\"\",\"remoulded\",\"CAUC\",",
+           "\"DATA\",\"TRET_MODE\",\"bulging\",\"Code of the laboratory\"\r\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  h.run.set_error("stopped at reading 3 of test 2");
+  try {
+    ags::write_ags(h.run, "2026-12-13");
+    ADD_FAILURE() << "a file of a run that ended early";
+  } catch (const InputError& x) {
+    EXPECT_EQ(x.diagnostic().text, "the run ended before every test was reduced");
+  }
 }
 
 // The stress a test was sheared under, as the outputs name it: σ′3c from

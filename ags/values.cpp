@@ -1,4 +1,4 @@
-#include "ags/from_model.hpp"
+#include "ags/values.hpp"
 
 #include <limits>
 #include <map>
