@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "ags/from_model.hpp"
 #include "ags/writer.hpp"
 #include "core/diagnostic.hpp"
 #include "evaluation/sheet/method.hpp"
@@ -120,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // one input in eight (by its length, so that a replay repeats it).
   fuzz::every_output(results, "sheet.toml", "", size % 8 == 0);
   try {
-    const std::string text = ags::write_ags(info, ags::from_model(results), "2026-12-13");
+    const std::string text = ags::write_ags(results, "2026-12-13");
     fuzz::require(fuzz::valid_utf8(text));
   } catch (const InputError& e) {
     fuzz::require(!e.diagnostic().text.empty());
