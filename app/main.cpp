@@ -32,9 +32,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +58,7 @@
 #include "output/interrupt.hpp"
 #include "control/check.hpp"
 #include "control/dialogue.hpp"
+#include "control/files.hpp"
 #include "control/run.hpp"
 #include "model/criteria.hpp"
 #include "text/decode.hpp"
@@ -315,21 +314,9 @@ void declare_evaluate(CLI::App& app, Evaluate& a) {
 // batch it is read once, before any file runs. Only an AGS4 export needs
 // its required keys.
 std::optional<velmor::ags::Info> read_info(const std::string& name, bool for_ags) {
-    errno = 0;
-    std::ifstream f(name, std::ios::binary);
-    const int why = errno;
-    std::ostringstream text;
-    text << f.rdbuf();
-    if (!f) {
-      std::fputs(velmor::RunError(velmor::ErrorCode::file_not_found,
-                                  "cannot read INFO file " + name + (why != 0 ? ": " + std::string(std::strerror(why)) : ""))
-                     .message()
-                     .c_str(),
-                 stderr);
-      return std::nullopt;
-    }
     try {
-      return velmor::ags::read_info(text.str(), name, for_ags ? velmor::ags::Use::ags : velmor::ags::Use::report);
+      const std::string text = velmor::control::input_bytes(name, "an INFO file", "the INFO file");
+      return velmor::ags::read_info(text, name, for_ags ? velmor::ags::Use::ags : velmor::ags::Use::report);
     } catch (const velmor::InputError& e) {
       std::fputs(e.message().c_str(), stderr);
       return std::nullopt;

@@ -11,13 +11,14 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
-#include <tuple>
 #include <unordered_map>
 
 #include "core/errors.hpp"
 #include "writers/index.hpp"
 #include "control/evaluate_command.hpp"
+#include "control/outputs.hpp"
 #include "control/run.hpp"
 #include "output/interrupt.hpp"
 #include "output/plan.hpp"
@@ -51,16 +52,6 @@ bool exists(const std::string& name) {
   return ::lstat(name.c_str(), &st) == 0;
 }
 
-std::vector<std::string> output_names(const Job& j) {
-  std::vector<std::string> v;
-  if (!j.report.empty()) v.push_back(j.report);
-  for (const std::string* o : {&j.outputs.json_file, &j.outputs.csv_dir, &j.outputs.plots_dir,
-                               &j.outputs.html_file, &j.outputs.ags_file}) {
-    if (!o->empty()) v.push_back(*o);
-  }
-  return v;
-}
-
 // A file's first error on one line, for the summary and the index:
 //   "t.dat:6:9: error (21): input conversion error, unit 5, file t.dat; line 6, columns 9-16: ..."
 std::string one_line(const Diagnostic& d) {
@@ -73,41 +64,86 @@ std::string one_line(const Diagnostic& d) {
   return line;
 }
 
+// The outputs of a file checked against the disk as its own run would
+// check them, with the message of a batch: the file is named, and a file
+// that exists is kept unless --overwrite is given. The slips among all the
+// files were refused before the batch started.
+bool outputs_free(Job& j, bool overwrite, Kept& kept) {
+  const auto refusal = output::check(control::named_outputs(j.report, j.outputs), std::vector<output::Input>{}, overwrite);
+  if (!refusal) return true;
+  Diagnostic d = refusal->diagnostic;
+  d.text += " (" + std::string(j.sheet ? "test sheet " : "data file ") + j.data +
+            (d.code == static_cast<int>(ErrorCode::cannot_overwrite) ? "; --overwrite replaces it)" : ")");
+  j.status = 1;
+  j.messages = render(d);
+  kept.keep(d);
+  return false;
+}
+
+// A stream into memory, closed and freed however its user ends.
+struct MemoryStream {
+  char* buf = nullptr;
+  std::size_t len = 0;
+  std::FILE* f = ::open_memstream(&buf, &len);
+  MemoryStream() = default;
+  MemoryStream(const MemoryStream&) = delete;
+  MemoryStream& operator=(const MemoryStream&) = delete;
+  ~MemoryStream() {
+    if (f != nullptr) std::fclose(f);
+    std::free(buf);
+  }
+  // What was written, the stream closed.
+  std::string text() {
+    if (f != nullptr) std::fclose(f);
+    f = nullptr;
+    return std::string(buf, len);
+  }
+};
+
+// Runs one file into `results`, its messages onto j.messages (also when
+// the run throws).
+void run_file(Job& j, bool overwrite, results::Results& results) {
+  MemoryStream mem;
+  if (mem.f == nullptr) {
+    j.status = 1;
+    j.messages = "velmor3: error: no memory for the messages of " + j.data + "\n";
+    return;
+  }
+  struct Keep {
+    MemoryStream& from;
+    std::string& into;
+    ~Keep() { into += from.text(); }
+  } keep{mem, j.messages};
+  if (j.sheet) {
+    // Its line of what was evaluated is the index's to say.
+    MemoryStream quiet;
+    j.status = quiet.f == nullptr ? 1 : control::run_evaluate(j.data, j.outputs, overwrite, quiet.f, mem.f, &results);
+  } else {
+    j.status = control::run_file(j.data, j.report, overwrite, j.outputs, mem.f, &results);
+  }
+}
+
 void run_one(Job& j, bool overwrite) {
   Kept kept;
-  for (const std::string& o : output_names(j)) {
-    if (!overwrite && exists(o)) {
-      j.status = 1;
-      const RunError e(ErrorCode::cannot_overwrite, "cannot overwrite existing file, " + o + " (data file " + j.data +
-                                                        "; --overwrite replaces it)");
-      j.messages = e.message();
-      kept.keep(e.diagnostic());
-      break;
-    }
-  }
   results::Results results;
-  if (j.status == 0) {
-    char* buf = nullptr;
-    std::size_t len = 0;
-    std::FILE* mem = ::open_memstream(&buf, &len);
-    if (mem == nullptr) {
-      j.status = 1;
-      j.messages = "velmor3: error: no memory for the messages of " + j.data + "\n";
-    } else {
-      if (j.sheet) {
-        // Its line of what was evaluated is the index's to say.
-        char* said = nullptr;
-        std::size_t said_len = 0;
-        std::FILE* quiet = ::open_memstream(&said, &said_len);
-        j.status = quiet == nullptr ? 1 : control::run_evaluate(j.data, j.outputs, overwrite, quiet, mem, &results);
-        if (quiet != nullptr) std::fclose(quiet);
-        std::free(said);
-      } else {
-        j.status = control::run_file(j.data, j.report, overwrite, j.outputs, mem, &results);
-      }
-      std::fclose(mem);
-      j.messages.assign(buf, len);
-      std::free(buf);
+  if (outputs_free(j, overwrite, kept)) {
+    // Memory exhausted by one file (an export of millions of rows, a
+    // library) fails that file alone: the batch goes on with the others.
+    std::string why;
+    try {
+      run_file(j, overwrite, results);
+    } catch (const std::bad_alloc&) {
+      why = "out of memory: the run of this file stopped";
+    } catch (const std::exception& e) {
+      why = "the run of this file stopped by an unexpected failure: " + std::string(e.what());
+    } catch (...) {
+      why = "the run of this file stopped by an unexpected failure";
+    }
+    if (!why.empty()) {
+      const Diagnostic d{j.data, 0, 0, 0, {}, Severity::error, 0, why, {}};
+      j.messages += render(d);
+      kept.keep(d);
+      j.status = 1;  // the tests it evaluated before stay in the index
     }
   }
   if (j.status != 0) j.first_error = kept.first_error() ? one_line(*kept.first_error()) : "failed";
@@ -119,9 +155,14 @@ void run_one(Job& j, bool overwrite) {
 
 int run(const Options& opt, std::FILE* err) {
   const auto start = std::chrono::steady_clock::now();
-  auto refuse = [&](const std::string& why) {
-    std::fprintf(err, "velmor3 batch: %s; nothing was run\n", why.c_str());
+  // A slip of the command line: the batch as a whole is refused (status 2).
+  auto refuse_with = [&](Diagnostic d) {
+    d.text += "; nothing was run";
+    emit(err, d);
     return 2;
+  };
+  auto refuse = [&](const std::string& why) {
+    return refuse_with(Diagnostic{{}, 0, 0, 0, {}, Severity::error, 0, why, {}});
   };
 
   // Names of every output; refusals before anything runs.
@@ -155,44 +196,48 @@ int run(const Options& opt, std::FILE* err) {
     j.outputs.criteria = opt.criteria;
   }
   const std::string index = in_dir(opt.out_dir, "index.csv");
-  // Every file the batch reads, which no output may be, and the folders that
-  // hold data files (the first data file in each). Each path is resolved
-  // once and looked up by its identity: an archive has thousands of files.
+  // Every file the batch reads, which no output may replace: the data files,
+  // the test sheets with every export they name, the INFO file. Each is
+  // named in a refusal, since a batch reads thousands.
+  std::vector<output::Input> inputs;
+  for (const Job& j : jobs) {
+    if (!j.sheet) {
+      inputs.push_back({j.data, "data file " + j.data});
+      continue;
+    }
+    for (output::Input& in : control::sheet_inputs(j.data, {})) {
+      in.what += " " + in.path + (in.path == j.data ? "" : " of " + j.data);
+      inputs.push_back(std::move(in));
+    }
+  }
+  if (!opt.info_file.empty()) inputs.push_back({opt.info_file, "INFO file " + opt.info_file});
+  // Every output whose name is known now, checked against them and against
+  // each other as a single run checks its own: the slips refuse the batch.
+  // What the disk holds at each (an existing file, a pipe) is checked by each
+  // file as it starts, and fails that file alone.
+  output::Plan all;
+  all.files.push_back({index, "batch index"});
+  for (const Job& j : jobs) {
+    output::Plan own = control::named_outputs(j.report, j.outputs);
+    for (output::File& f : own.files) all.files.push_back(std::move(f));
+    for (output::Folder& d : own.folders) all.folders.push_back(std::move(d));
+  }
+  if (const auto refusal = output::check(all, inputs, true); refusal && refusal->status == 2) {
+    return refuse_with(refusal->diagnostic);
+  }
+  // The CSV tables and pictures of a file are named only when it has run, so
+  // they are checked by that run against its own inputs. A file the batch
+  // reads that lies in a folder receiving them could be replaced by one:
+  // refused here, by the folder.
   output::Identities ids;
-  std::map<output::FileKey, std::string> inputs, outputs;
-  std::unordered_map<std::string, const Job*> holding;
+  std::unordered_map<std::string, const output::Input*> holding;
+  for (const output::Input& in : inputs) holding.emplace(fs::path(ids.key(in.path).path).parent_path().string(), &in);
   for (const Job& j : jobs) {
-    const output::FileKey k = ids.key(j.data);
-    inputs.emplace(k, (j.sheet ? "the test sheet " : "the data file ") + j.data);
-    holding.emplace(fs::path(k.path).parent_path().string(), &j);
-  }
-  if (!opt.info_file.empty()) inputs.emplace(ids.key(opt.info_file), "the INFO file " + opt.info_file);
-  std::vector<std::pair<std::string, output::FileKey>> all_outputs{{index, ids.key(index)}};
-  // The tables and pictures of a file are named only when it has run: a
-  // data file in a folder that receives them could be replaced by one.
-  struct Receiving {
-    const Job* job;
-    std::string folder;
-    std::string resolved;
-  };
-  std::vector<Receiving> receiving;
-  for (const Job& j : jobs) {
-    for (std::string& o : output_names(j)) {
-      output::FileKey k = ids.key(o);
-      if (o == j.outputs.csv_dir || o == j.outputs.plots_dir) receiving.push_back({&j, o, k.path});
-      all_outputs.emplace_back(std::move(o), std::move(k));
-    }
-  }
-  for (const auto& [o, k] : all_outputs) {
-    if (const auto d = inputs.find(k); d != inputs.end()) return refuse("output " + o + " would be " + d->second);
-    if (const auto [at, fresh] = outputs.emplace(k, o); !fresh) {
-      return refuse("two outputs on one file: " + at->second + " and " + o);
-    }
-  }
-  for (const Receiving& r : receiving) {
-    if (const auto d = holding.find(r.resolved); d != holding.end()) {
-      return refuse("the data file " + d->second->data + " lies in " + r.folder + ", the folder of the outputs of " +
-                    r.job->data);
+    for (const std::string* folder : {&j.outputs.csv_dir, &j.outputs.plots_dir}) {
+      if (folder->empty()) continue;
+      if (const auto d = holding.find(ids.key(*folder).path); d != holding.end()) {
+        return refuse("the " + d->second->what + " lies in " + *folder + ", the folder of the outputs of " + j.data);
+      }
     }
   }
   if (!opt.overwrite && exists(index)) {

@@ -1,5 +1,7 @@
 #include "control/evaluate_command.hpp"
 
+#include <new>
+
 #include "control/files.hpp"
 #include "inputs/sheet.hpp"
 #include "output/plan.hpp"
@@ -7,8 +9,54 @@
 #include "evaluation/sheet/method.hpp"
 
 namespace velmor::control {
+namespace {
 
+std::vector<output::Input> inputs_of(const std::string& sheet_path, const import::Sheet& sheet,
+                                     const standards::SheetFiles& files, const std::string& info) {
+  std::vector<output::Input> inputs{{sheet_path, "test sheet"}};
+  if (!info.empty()) inputs.push_back({info, "INFO file"});
+  for (std::size_t k = 0; k < sheet.tests.size(); ++k) {
+    inputs.push_back({files.readings[k], "logger export"});
+    if (!files.saturation[k].empty()) inputs.push_back({files.saturation[k], "logger export"});
+    for (const std::string& c : files.consolidation[k]) inputs.push_back({c, "logger export"});
+  }
+  return inputs;
+}
+
+int evaluate(const std::string& sheet_path, const Outputs& outputs, bool overwrite, std::FILE* out,
+             std::FILE* err, results::Results* kept);
+
+}  // namespace
+
+std::vector<output::Input> sheet_inputs(const std::string& sheet_path, const std::string& info) {
+  try {
+    const import::Sheet sheet = import::read_sheet(input_bytes(sheet_path, "a test sheet", "the test sheet"), sheet_path);
+    return inputs_of(sheet_path, sheet, standards::files_of(sheet, sheet_path), info);
+  } catch (const InputError&) {
+    std::vector<output::Input> inputs{{sheet_path, "test sheet"}};
+    if (!info.empty()) inputs.push_back({info, "INFO file"});
+    return inputs;
+  }
+}
+
+// Memory exhausted while the sheet is evaluated (an export of millions of
+// rows on a small machine) ends this evaluation with a message naming the
+// sheet; in a batch the other files go on.
 int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool overwrite, std::FILE* out,
+                 std::FILE* err, results::Results* kept) {
+  try {
+    return evaluate(sheet_path, outputs, overwrite, out, err, kept);
+  } catch (const std::bad_alloc&) {
+    emit(err, Diagnostic{sheet_path, 0, 0, 0, {}, Severity::error, 0,
+                         "out of memory: the evaluation of the sheet and its exports stopped, nothing was written",
+                         {}});
+    return 1;
+  }
+}
+
+namespace {
+
+int evaluate(const std::string& sheet_path, const Outputs& outputs, bool overwrite, std::FILE* out,
                  std::FILE* err, results::Results* kept) {
   constexpr const char* kPrefix = "velmor3 evaluate";
   if (!outputs.any()) {
@@ -27,13 +75,7 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
   }
 
   const standards::SheetFiles files = standards::files_of(sheet, sheet_path);
-  std::vector<output::Input> inputs{{sheet_path, "test sheet"}};
-  if (!outputs.info_file.empty()) inputs.push_back({outputs.info_file, "INFO file"});
-  for (std::size_t k = 0; k < sheet.tests.size(); ++k) {
-    inputs.push_back({files.readings[k], "logger export"});
-    if (!files.saturation[k].empty()) inputs.push_back({files.saturation[k], "logger export"});
-    for (const std::string& c : files.consolidation[k]) inputs.push_back({c, "logger export"});
-  }
+  const std::vector<output::Input> inputs = inputs_of(sheet_path, sheet, files, outputs.info_file);
   // Every output named is checked before anything is read.
   if (auto refusal = output::check(named_outputs("", outputs), inputs, overwrite)) {
     emit(err, refusal->diagnostic);
@@ -82,4 +124,5 @@ int run_evaluate(const std::string& sheet_path, const Outputs& outputs, bool ove
   return 0;
 }
 
+}  // namespace
 }  // namespace velmor::control

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "control/outputs.hpp"
+#include "output/plan.hpp"
 
 namespace velmor::control {
 
@@ -21,5 +22,11 @@ namespace velmor::control {
 // batch sums them up in its index).
 int run_evaluate(const std::string& sheet, const Outputs& outputs, bool overwrite, std::FILE* out, std::FILE* err,
                  results::Results* kept = nullptr);
+
+// The files an evaluation of the sheet reads, which no output may replace:
+// the sheet, the export of every stage of every test, the INFO file (`info`,
+// empty: none). A sheet that cannot be read or is refused gives only itself
+// and the INFO file: its evaluation says why it stops before any output.
+std::vector<output::Input> sheet_inputs(const std::string& sheet, const std::string& info);
 
 }  // namespace velmor::control

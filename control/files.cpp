@@ -7,11 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
-#include <fstream>
-#include <filesystem>
 
 #include "core/errors.hpp"
+#include "core/read_file.hpp"
 
 namespace velmor::control {
 
@@ -42,10 +40,15 @@ std::string where(int unit, const std::string& name) {
   }
 }
 
-// Reads the rest of fd onto the end of `content`.
+// Reads the rest of fd onto the end of `content`, up to the bound (a file
+// that grows while it is read is cut there and refused).
 void read_rest(int fd, const std::string& name, std::string& content) {
   std::size_t used = content.size();
   for (;;) {
+    if (used > kMaxInputBytes) {
+      ::close(fd);
+      throw RunError(ErrorCode::open_failed, "file grew beyond a data file's 1 GiB while read, " + where(kDataUnit, name));
+    }
     if (used == content.size()) content.resize(used < 65536 ? 65536 : 2 * used);
     const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
     if (n == 0) break;
@@ -62,15 +65,29 @@ void read_rest(int fd, const std::string& name, std::string& content) {
   content.resize(used);
 }
 
-// The data file opened for reading, with its status; it must exist and not
-// be a folder.
+namespace {
+
+std::string size_words(std::uint64_t bytes) { return "is " + std::to_string(bytes) + " bytes long"; }
+
+}  // namespace
+
+// The data file opened for reading, with its status; it must exist and be a
+// regular file within the bound.
 int open_data_file(const std::string& name, struct stat& st) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open_input(name, st);
   if (fd < 0) open_failed(errno, kDataUnit, name);
-  st = {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     open_failed(EISDIR, kDataUnit, name);
+  }
+  if (const std::string is = not_a_file(st); !is.empty()) {
+    ::close(fd);
+    throw RunError(ErrorCode::open_failed, "not a regular file (" + is + "), " + where(kDataUnit, name));
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxInputBytes) {
+    ::close(fd);
+    throw RunError(ErrorCode::open_failed, "file " + size_words(static_cast<std::uint64_t>(st.st_size)) +
+                                               ", more than a data file's 1 GiB, " + where(kDataUnit, name));
   }
   return fd;
 }
@@ -129,29 +146,24 @@ LineSource data_lines(const std::string& name) {
 }
 
 std::string input_bytes(const std::string& name, const char* kind, const char* what) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) throw InputError(name, 0, 0, std::string("is a folder, not ") + kind);
-  // Read whole into a string of the file's size (a logger's export runs to
-  // tens of MB: a stream that grows as it reads copies it several times).
+  using O = FileRead::Outcome;
   std::string text;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  int why = fd < 0 ? errno : 0;
-  struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size));
-  for (char buf[1 << 16]; fd >= 0;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      text.append(buf, static_cast<std::size_t>(n));
-    } else if (n == 0) {
+  const FileRead r = read_regular_file(name, kMaxInputBytes, text);
+  const std::string cannot = std::string("cannot read ") + what + ": ";
+  switch (r.outcome) {
+    case O::ok:
+      return text;
+    case O::not_a_file:
+      throw InputError(name, 0, 0, "is " + r.is + ", not " + kind);
+    case O::too_large:
+      throw InputError(name, 0, 0, size_words(r.size) + ": " + what + " is read up to 1 GiB");
+    case O::no_memory:
+      throw InputError(name, 0, 0, cannot + "no memory for its " + std::to_string(r.size) + " bytes");
+    case O::cannot_open:
+    case O::read_error:
       break;
-    } else if (errno != EINTR) {
-      why = errno;
-      break;
-    }
   }
-  if (fd >= 0) ::close(fd);
-  if (why != 0) throw InputError(name, 0, 0, std::string("cannot read ") + what + ": " + std::strerror(why));
-  return text;
+  throw InputError(name, 0, 0, cannot + std::strerror(r.err));
 }
 
 bool read_input(const std::string& name, const char* kind, const char* what, std::string& text,

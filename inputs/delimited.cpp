@@ -1,5 +1,7 @@
 #include "inputs/delimited.hpp"
 
+#include <cstring>
+
 namespace velmor::inputs {
 namespace {
 
@@ -9,7 +11,37 @@ void trim_back(std::string& cell) {
   while (!cell.empty() && blank(cell.back())) cell.pop_back();
 }
 
+// The length of line `line` (from 1) of `text`, without its line end.
+std::size_t line_length(std::string_view text, std::size_t line) {
+  std::size_t start = 0;
+  for (std::size_t k = 1; k < line; ++k) start = text.find('\n', start) + 1;
+  std::size_t end = text.find('\n', start);
+  if (end == std::string_view::npos) end = text.size();
+  if (end > start && text[end - 1] == '\r') --end;
+  return end - start;
+}
+
 }  // namespace
+
+std::size_t overlong_line(std::string_view text) {
+  // memchr runs at the speed of memory: the scan costs nothing beside the
+  // parsing of the rows.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (std::size_t line = 1;; ++line) {
+    const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char* stop = nl == nullptr ? end : static_cast<const char*>(nl);
+    std::size_t length = static_cast<std::size_t>(stop - p);
+    if (length > 0 && stop[-1] == '\r') --length;
+    if (length > kMaxLineBytes) return line;
+    if (nl == nullptr) return 0;
+    p = stop + 1;
+  }
+}
+
+std::string overlong_line_words(std::string_view text, std::size_t line) {
+  return "line is " + std::to_string(line_length(text, line)) + " bytes long: a line is read up to 1 MiB";
+}
 
 DelimitedText::DelimitedText(std::string_view text, bool comments) : s_(text), comments_(comments) {
   if (s_.substr(0, 3) == "\xEF\xBB\xBF") {

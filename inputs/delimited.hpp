@@ -10,6 +10,18 @@
 
 namespace velmor::inputs {
 
+// The longest line a reader of delimited text or of a sheet takes (1 MiB).
+// A row of a logger's export or a line of a sheet is a few hundred bytes; a
+// longer one is not such a text, and splitting it would only fill memory.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+
+// The first line of `text` (from 1) longer than kMaxLineBytes, without its
+// line end; 0 when there is none.
+std::size_t overlong_line(std::string_view text);
+
+// The refusal of such a line: "line is longer than 1 MiB (N bytes): ...".
+std::string overlong_line_words(std::string_view text, std::size_t line);
+
 // A record that cannot be read: its line, cell and the column of the
 // trouble (all from 1).
 struct DelimitedError {

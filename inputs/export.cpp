@@ -618,6 +618,9 @@ std::string channel_problem(std::string_view target) {
 }
 
 LoggerExport read_export(std::string_view bytes, const std::string& name, const ExportOptions& options) {
+  if (const std::size_t line = inputs::overlong_line(bytes)) {
+    throw InputError(name, line, 0, inputs::overlong_line_words(bytes, line));
+  }
   std::string decoded;
   if (auto wide = text::utf16_text(bytes)) {
     decoded = std::move(*wide);

@@ -25,6 +25,9 @@ struct Field {
 
 // The records of a CSV text, each a list of fields.
 std::vector<std::vector<Field>> records(std::string_view s, const std::string& file) {
+  if (const std::size_t line = inputs::overlong_line(s)) {
+    fail(file, static_cast<int>(line), inputs::overlong_line_words(s, line));
+  }
   std::vector<std::vector<Field>> out;
   inputs::DelimitedText rows(s, false);
   std::vector<std::string> cells;

@@ -1,5 +1,6 @@
 #include "inputs/report_sheet.hpp"
 
+#include "core/read_file.hpp"
 #include "text/ascii.hpp"
 #include "inputs/toml_sheet.hpp"
 #include "text/escape.hpp"
@@ -9,9 +10,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace velmor::ags {
@@ -142,23 +143,17 @@ class Reader {
     if (file.empty()) fail(n.source(), path + " is empty");
     namespace fs = std::filesystem;
     const fs::path where = fs::path(name_).parent_path() / fs::path(file);
-    std::error_code ec;
-    const fs::file_status status = fs::status(where, ec);
-    std::uintmax_t size = 0;
-    std::string why, bytes;
-    if (status.type() == fs::file_type::not_found) why = "no such file";
-    else if (ec) why = ec.message();
-    else if (!fs::is_regular_file(status)) why = "not a file";
-    else if (size = fs::file_size(where, ec); ec) why = ec.message();
-    if (why.empty() && size <= kSketchMaxBytes) {
-      std::ifstream in(where, std::ios::binary);
-      std::ostringstream all;
-      all << in.rdbuf();
-      if (in) bytes = all.str();
-      else why = "cannot be read";
+    using O = FileRead::Outcome;
+    std::string bytes;
+    const FileRead r = read_regular_file(where.string(), kSketchMaxBytes, bytes);
+    if (r.outcome == O::too_large) fail(n.source(), path + ": " + file + " is larger than 16 MB");
+    if (r.outcome != O::ok) {
+      const std::string why = r.outcome == O::cannot_open && r.err == ENOENT ? "no such file"
+                              : r.outcome == O::not_a_file                   ? "not a file"
+                              : r.outcome == O::no_memory                    ? "no memory for it"
+                                                                             : std::strerror(r.err);
+      fail(n.source(), path + ": cannot read " + file + ": " + why);
     }
-    if (!why.empty()) fail(n.source(), path + ": cannot read " + file + ": " + why);
-    if (size > kSketchMaxBytes) fail(n.source(), path + ": " + file + " is larger than 16 MB");
     const char* type = image_type(bytes);
     if (type == nullptr) fail(n.source(), path + ": " + file + " is not a PNG, JPEG or SVG image");
     return {type, std::move(bytes), file};

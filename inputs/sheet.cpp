@@ -24,13 +24,6 @@ class Reader {
   const inputs::TomlSheet& sheet_;
 };
 
-// A quantity that has to be above zero (a dimension, a mass) or at least
-// zero (a water content, a pressure).
-void check_range(const Reader& r, const toml::node& n, const std::string& path, double v, bool positive) {
-  if (positive ? v > 0 : v >= 0) return;
-  r.fail(n.source(), path + (positive ? " must be above 0" : " must not be negative"));
-}
-
 // A title becomes a title line of the data file: 80 columns (bytes).
 void check_title(const Reader& r, const toml::node& n, const std::string& path, const std::string& s) {
   if (s.size() <= 80) return;
@@ -128,14 +121,32 @@ struct Value {
 // out of its range.
 using ReadKey = void (*)(const Value&, SheetTest&);
 
-enum class Range { any, positive, non_negative };
+// The values a quantity of the sheet may take, in its key's unit: what a
+// specimen of a triaxial cell can be, from the smallest laboratory specimen
+// to the largest cells for rockfill, with room to spare. A value outside is
+// a slip of the keyboard or of a unit, and inside it no formula of the
+// evaluation leaves the finite numbers (a diameter of 1e-200 mm would make
+// the specimen's volume 0).
+struct Range {
+  double low, high;
+  const char* words;  // "from 1 to 1000"
+};
+constexpr Range kSize{1, 1000, "from 1 to 1000"};                  // diameter, mm
+constexpr Range kHeight{1, 2000, "from 1 to 2000"};                // mm
+constexpr Range kMass{0.1, 1e7, "from 0.1 to 10000000"};           // g: up to 10 t
+constexpr Range kWater{0, 2000, "from 0 to 2000"};                 // %: peats reach 1500
+constexpr Range kParticleDensity{1, 10, "from 1 to 10"};           // Mg/m3
+constexpr Range kPressure{0, 1e5, "from 0 to 100000"};             // kPa: 100 MPa
+constexpr Range kVolumeChange{-1e7, 1e7, "from -10000000 to 10000000"};  // cm3
+constexpr Range kHeightChange{-2000, 2000, "from -2000 to 2000"};  // mm
+constexpr Range kMembraneThickness{0, 10, "from 0 to 10"};         // mm
+constexpr Range kMembraneModulus{0, 1e7, "from 0 to 10000000"};    // kPa
 
-// A number into the member `Field`: a dimension or a mass above zero, a
-// water content or a pressure at least zero, a change of either sign.
-template <auto Field, Range range>
+// A number into the member `Field`, refused outside its range.
+template <auto Field, const Range& range>
 void number_into(const Value& v, SheetTest& st) {
   const double x = v.r.number(v.node, v.path);
-  if constexpr (range != Range::any) check_range(v.r, v.node, v.path, x, range == Range::positive);
+  if (!(x >= range.low && x <= range.high)) v.fail(v.path + " must be " + range.words);
   st.*Field = x;
 }
 
@@ -223,18 +234,18 @@ constexpr Key kTestKeys[] = {
     {"consolidation", false, read_consolidation},
     {"stages", false, read_stages},
     {"title", false, read_title},
-    {"diameter_mm", true, number_into<&SheetTest::diameter_mm, Range::positive>},
-    {"height_mm", true, number_into<&SheetTest::height_mm, Range::positive>},
-    {"mass_g", false, number_into<&SheetTest::mass_g, Range::positive>},
-    {"water_content_pct", false, number_into<&SheetTest::water_content_pct, Range::non_negative>},
-    {"final_water_content_pct", false, number_into<&SheetTest::final_water_content_pct, Range::non_negative>},
-    {"particle_density_mg_m3", false, number_into<&SheetTest::particle_density_mg_m3, Range::positive>},
-    {"cell_pressure_kpa", true, number_into<&SheetTest::cell_pressure_kpa, Range::non_negative>},
-    {"back_pressure_kpa", true, number_into<&SheetTest::back_pressure_kpa, Range::non_negative>},
-    {"consolidation_volume_change_cm3", false, number_into<&SheetTest::consolidation_volume_change_cm3, Range::any>},
-    {"consolidation_height_change_mm", false, number_into<&SheetTest::consolidation_height_change_mm, Range::any>},
-    {"membrane_thickness_mm", false, number_into<&SheetTest::membrane_thickness_mm, Range::non_negative>},
-    {"membrane_modulus_kpa", false, number_into<&SheetTest::membrane_modulus_kpa, Range::non_negative>},
+    {"diameter_mm", true, number_into<&SheetTest::diameter_mm, kSize>},
+    {"height_mm", true, number_into<&SheetTest::height_mm, kHeight>},
+    {"mass_g", false, number_into<&SheetTest::mass_g, kMass>},
+    {"water_content_pct", false, number_into<&SheetTest::water_content_pct, kWater>},
+    {"final_water_content_pct", false, number_into<&SheetTest::final_water_content_pct, kWater>},
+    {"particle_density_mg_m3", false, number_into<&SheetTest::particle_density_mg_m3, kParticleDensity>},
+    {"cell_pressure_kpa", true, number_into<&SheetTest::cell_pressure_kpa, kPressure>},
+    {"back_pressure_kpa", true, number_into<&SheetTest::back_pressure_kpa, kPressure>},
+    {"consolidation_volume_change_cm3", false, number_into<&SheetTest::consolidation_volume_change_cm3, kVolumeChange>},
+    {"consolidation_height_change_mm", false, number_into<&SheetTest::consolidation_height_change_mm, kHeightChange>},
+    {"membrane_thickness_mm", false, number_into<&SheetTest::membrane_thickness_mm, kMembraneThickness>},
+    {"membrane_modulus_kpa", false, number_into<&SheetTest::membrane_modulus_kpa, kMembraneModulus>},
     {"side_drains", false, read_side_drains},
     {"drainage", false, read_drainage},
     {"type", false, read_type},
@@ -330,15 +341,20 @@ Sheet read_sheet(std::string_view raw, const std::string& name) {
     if (st.membrane_thickness_mm.value_or(0) > 0 && !st.membrane_modulus_kpa) {
       r.fail(t.source(), at + "membrane_modulus_kpa is required with a membrane thickness above 0");
     }
-    // The consolidation must leave a specimen.
+    // The consolidation must leave a specimen. A key not given is a change
+    // of 0, which leaves it whole; the place of the refusal is the key's,
+    // else its test's.
+    auto place_of = [&](const char* key) -> const toml::source_region& {
+      const toml::node* n = t.get(key);
+      return n != nullptr ? n->source() : t.source();
+    };
     const double v0 = st.diameter_mm * st.diameter_mm * std::numbers::pi / 4 * st.height_mm / 1000;  // cm3
     if (st.consolidation_volume_change_cm3 <= -v0) {
-      r.fail(t.get("consolidation_volume_change_cm3")->source(),
+      r.fail(place_of("consolidation_volume_change_cm3"),
              at + "consolidation_volume_change_cm3 removes the whole specimen volume");
     }
     if (st.consolidation_height_change_mm.value_or(0) <= -st.height_mm) {
-      r.fail(t.get("consolidation_height_change_mm")->source(),
-             at + "consolidation_height_change_mm removes the whole specimen height");
+      r.fail(place_of("consolidation_height_change_mm"), at + "consolidation_height_change_mm removes the whole specimen height");
     }
     sheet.tests.push_back(std::move(st));
   }

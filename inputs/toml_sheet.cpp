@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "inputs/delimited.hpp"
 #include "text/decode.hpp"
 #include "text/escape.hpp"
 #include "text/toml_ascii.hpp"
@@ -21,6 +22,7 @@ TomlSheet::TomlSheet(std::string_view raw, std::string name, const char* kind, b
   } else if (raw.substr(0, 3) == "\xEF\xBB\xBF") {
     raw.remove_prefix(3);
   }
+  if (const std::size_t at = overlong_line(raw)) fail_at_line(at, overlong_line_words(raw, at));
   // A control byte is no text of a laboratory: refused with its line before
   // anything would make a blank of it.
   std::size_t line = 1;

@@ -69,6 +69,7 @@ Identities::Found Identities::find(const std::string& path) {
     f.key.exists = true;
     f.st = l;
   } else if (there) {
+    f.link = true;
     f.key.exists = ::stat(path.c_str(), &f.st) == 0;
     f.dangling = !f.key.exists;
     if (!f.key.exists) f.st = {};
@@ -196,16 +197,30 @@ std::optional<Refusal> check(const Plan& plan, const std::vector<Input>& inputs,
       if (e.exists() && !S_ISDIR(st.st_mode)) return refused(ErrorCode::open_failed, "not a folder, " + e.what + " " + e.path);
       continue;
     }
-    if (e.exists() && S_ISDIR(st.st_mode)) return refused(ErrorCode::open_failed, "file is a directory, " + e.what + " " + e.path);
-    if ((e.exists() || e.found.dangling) && !overwrite) {
+    // A link is replaced itself (see above), in its own folder. What it
+    // leads to is looked at only to refuse what the path stands for when
+    // that is no file.
+    const bool link = e.found.link;
+    if (e.exists() && S_ISDIR(st.st_mode)) {
+      return refused(ErrorCode::open_failed, "file is a directory, " + e.what + " " + e.path);
+    }
+    // A device would be written into and a pipe would wait for a reader: an
+    // output is a file.
+    if (e.exists() && !S_ISREG(st.st_mode)) {
+      const char* is = S_ISFIFO(st.st_mode) ? "a pipe (FIFO)" : S_ISSOCK(st.st_mode) ? "a socket" : "a device";
+      return refused(ErrorCode::open_failed, std::string("not a regular file (") + is + "), " + e.what + " " + e.path);
+    }
+    if ((e.exists() || link) && !overwrite) {
       return refused(ErrorCode::cannot_overwrite, "cannot overwrite existing file, " + e.what + " " + e.path);
     }
     // A write-protected file is not replaced either, although the folder
     // would let a rename do it.
-    if (e.exists() && ::access(e.path.c_str(), W_OK) != 0) {
+    if (!link && e.exists() && ::access(e.path.c_str(), W_OK) != 0) {
       return refused(ErrorCode::permission_denied, "permission to access file denied, " + e.what + " " + e.path);
     }
-    const std::string parent = fs::path(e.norm()).parent_path().string();
+    const fs::path own(e.path);
+    const std::string parent = link ? ids.key(own.has_parent_path() ? own.parent_path().string() : ".").path
+                                    : fs::path(e.norm()).parent_path().string();
     if (folders.count(parent) != 0) continue;
     const auto [at, fresh] = parents.try_emplace(parent);
     Parent& p = at->second;
@@ -217,11 +232,9 @@ std::optional<Refusal> check(const Plan& plan, const std::vector<Input>& inputs,
       return refused(ErrorCode::open_failed, "cannot create file (no such folder), " + e.what + " " + e.path);
     }
     // The new file is made beside the old one, so the folder must take it.
-    if (S_ISREG(st.st_mode) || !e.exists()) {
-      if (p.writable < 0) p.writable = ::access(parent.c_str(), W_OK | X_OK) == 0 ? 1 : 0;
-      if (p.writable == 0) {
-        return refused(ErrorCode::permission_denied, "permission to access file denied, " + e.what + " " + e.path);
-      }
+    if (p.writable < 0) p.writable = ::access(parent.c_str(), W_OK | X_OK) == 0 ? 1 : 0;
+    if (p.writable == 0) {
+      return refused(ErrorCode::permission_denied, "permission to access file denied, " + e.what + " " + e.path);
     }
   }
   return std::nullopt;

@@ -4,7 +4,14 @@
 //     links and "./" count) is refused, with or without --overwrite;
 //   - two outputs on one path are refused (paths compared after resolving
 //     links and "..", and by inode when both exist);
+//   - an output path that holds a folder, a device, a pipe (FIFO) or a socket
+//     is refused: nothing there can be replaced by a file;
 //   - an existing output is refused unless --overwrite is given.
+// A symbolic link at an output path is replaced itself, never written
+// through, whether it leads to a file or to nothing: --overwrite replaces
+// what the path names, never a file elsewhere. A link to a folder, a device,
+// a pipe or a socket is refused as they are. (A link among the folders of a
+// path is followed: that is where the user keeps the outputs.)
 // The first two are slips of the command line (exit status 2), the others
 // depend on what is on the disk (exit status 1). A refused plan writes
 // nothing: no report, no side output, no folder.
@@ -86,10 +93,12 @@ bool same_file(const FileKey& a, const FileKey& b);
 class Identities {
  public:
   // What the disk holds at a path: its identity, what stat says of it when it
-  // exists, and whether it is a link to nothing.
+  // exists (of the file linked to, for a link), whether it is a link, and
+  // whether that link leads to nothing.
   struct Found {
     FileKey key;
     struct stat st {};
+    bool link = false;
     bool dangling = false;
   };
   Found find(const std::string& path);
@@ -125,10 +134,9 @@ struct Input {
 std::optional<Refusal> check(const Plan& plan, const std::vector<Input>& inputs, bool overwrite);
 
 // The temporary file of an output written while the run goes on (the
-// report), beside its target (behind a link: beside the file linked to), with
-// the target's mode. It is removed when destroyed, unless handed to the plan
-// with release(). A target that exists and is not a regular file (a device, a
-// pipe) gets none: its content is written in place at the end.
+// report), beside its target, with the mode of the file it replaces (a new
+// file's in place of a link). It is removed when destroyed, unless handed to
+// the plan with release().
 class TempFile {
  public:
   TempFile() = default;
@@ -156,10 +164,9 @@ class TempFile {
 // the disk first, so that a crash cannot leave an empty file in its place:
 // a new file has nothing to lose); only when all are, each is
 // renamed over its target (without `overwrite` never over a file that
-// appeared in the meantime). On an error no target has been touched, the
-// temporary files are gone and the refusal names the file (status 1).
-// An existing target that is not a regular file (a device, a pipe) is
-// written in place.
+// appeared in the meantime; a link at the target is replaced by the rename,
+// not followed). On an error no target has been touched, the temporary files
+// are gone and the refusal names the file (status 1).
 std::optional<Refusal> write(const Plan& plan, bool overwrite);
 
 // Makes `path` and the folders above it that are missing; those it made

@@ -116,31 +116,25 @@ int place(const std::string& temp, const std::string& target, bool overwrite) {
 
 struct Staged {
   const File* file;
-  std::string target;  // the file behind a link, so that the link stays
-  std::string temp;    // empty: written in place
+  std::string target;
+  std::string temp;
   bool replaced = false;
 };
 
-// Where `f` goes: its target (behind a link, the file linked to), whether
-// that exists, and whether it is something other than a regular file.
+// Where `f` goes: the path itself, a link there included (the rename
+// replaces the link, never the file it leads to), whether something is
+// there, and the mode the new file takes: the old file's, or a new file's in
+// place of a link.
 struct Target {
   std::string path;
   bool exists = false;
-  bool special = false;
   mode_t mode = 0;
 };
 
 Target target_of(const std::string& path) {
   Target t{path};
   struct stat st {};
-  t.exists = ::lstat(path.c_str(), &st) == 0;
-  if (t.exists && S_ISLNK(st.st_mode)) {
-    t.exists = ::stat(path.c_str(), &st) == 0;
-    std::error_code ec;
-    const fs::path real = fs::canonical(path, ec);
-    if (t.exists && !ec) t.path = real.string();
-  }
-  t.special = t.exists && !S_ISREG(st.st_mode);
+  t.exists = ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
   t.mode = st.st_mode & 07777;
   return t;
 }
@@ -287,10 +281,6 @@ std::optional<Refusal> write(const Plan& plan, bool overwrite) {
       staged.push_back({&f, t.path, f.written});
       continue;
     }
-    if (t.special) {  // a device or a pipe: nothing to replace
-      staged.push_back({&f, t.path, {}});
-      continue;
-    }
     std::string temp;
     const int fd = make_temp(t, temp);
     if (fd < 0) return undo(open_failed(errno, f));
@@ -301,16 +291,9 @@ std::optional<Refusal> write(const Plan& plan, bool overwrite) {
 
   for (std::size_t i = 0; i < staged.size(); ++i) {
     Staged& s = staged[i];
-    if (s.temp.empty()) {
-      const int fd = ::open(s.target.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd < 0) return undo(open_failed(errno, *s.file));
-      std::string why;
-      int err = 0;
-      if (!fill(fd, *s.file, false, why, err)) return undo(not_written(*s.file, why, err));
-      continue;
-    }
     // Without `overwrite` the rename replaces nothing, or fails.
-    s.replaced = overwrite && ::access(s.target.c_str(), F_OK) == 0;
+    struct stat there {};
+    s.replaced = overwrite && ::lstat(s.target.c_str(), &there) == 0;
     const int err = place(s.temp, s.target, overwrite);
     if (err != 0) return undo(open_failed(err, *s.file));
     forget_temp(s.temp);
@@ -345,7 +328,6 @@ TempFile::~TempFile() {
 
 std::optional<Refusal> TempFile::open(const std::string& path, const std::string& what) {
   const Target t = target_of(path);
-  if (t.special) return std::nullopt;
   const int fd = make_temp(t, temp_);
   if (fd < 0) return open_failed(errno, File{path, what});
   replaces_ = t.exists;

@@ -156,7 +156,7 @@ TEST(E2eArchive, ExistingOutputFailsThatFileAlone) {
   EXPECT_EQ(slurp(s / "res/full.json"), "kept");
   EXPECT_FALSE(fs::exists(s / "res/full.out"));
   EXPECT_TRUE(fs::exists(s / "res/short.out") && fs::exists(s / "res/calcell.json"));
-  EXPECT_NE(o.err.find("cannot overwrite existing file, res/full.json (data file full.dat; "
+  EXPECT_NE(o.err.find("cannot overwrite existing file, JSON file res/full.json (data file full.dat; "
                        "--overwrite replaces it)"),
             std::string::npos)
       << o.err;
@@ -268,8 +268,8 @@ TEST(E2eArchive, RefusedBeforeAnythingRuns) {
       {"batch short.dat sub/short.dat",
        "short.dat and sub/short.dat have the same name short: their outputs would be the same files"},
       {"batch --out sub full.dat sub/short.out",
-       "output sub/short.out would be the data file sub/short.out"},
-      {"batch --out link full.dat a.dat", "two outputs on one file: link/full.out and link/a.out"},
+       "output would replace the data file sub/short.out, unit 6, file sub/short.out"},
+      {"batch --out link full.dat a.dat", "two outputs on one path, unit 6, file link/full.out and unit 6, file link/a.out"},
       // The folder of a later file's tables, reached through ".." and a link.
       {"batch --csv --out sub/.. csvlink/x.dat full.dat",
        "the data file csvlink/x.dat lies in sub/../full-csv, the folder of the outputs of full.dat"},

@@ -180,12 +180,13 @@ TEST(E2eFiles, DataFileThatIsAFolderOrAReportInAMissingFolder) {
             "velmor3: error (13): cannot create file (no such folder), unit 6, file missing/r.out\n");
 }
 
-TEST(E2eFiles, WriteErrorOnTheReportEndsTheRun) {
+// A device is no report file: refused before the run, never written into.
+TEST(E2eFiles, DeviceAsTheReportIsRefused) {
   Scratch s("full");
   spit(s / "h.dat", kHeaderOnly);
   const Outcome o = s.run("", "h.dat /dev/full --overwrite");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "velmor3: error (30): error writing file, unit 6, file /dev/full: No space left on device\n");
+  EXPECT_EQ(o.err, "velmor3: error (13): not a regular file (a device), unit 6, file /dev/full\n");
 }
 
 TEST(E2eFiles, NulBytesAndVeryLongLines) {

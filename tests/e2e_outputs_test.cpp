@@ -102,20 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
              "velmor3: error (15): output would replace the INFO file, unit 6, file ih.toml\n"},
         // A batch checks every output against every file it reads first.
         Slip{"batch --out . --ags --ags-info i.ags f.dat --overwrite", 1,
-             "velmor3: error (10): cannot read INFO file i.ags: No such file or directory\n"},
+             "i.ags: error: cannot read the INFO file: No such file or directory\n"},
         Slip{"batch --out . --json f.dat old.json --overwrite", 2,
-             "velmor3 batch: output ./old.json would be the data file old.json; nothing was run\n"},
+             "velmor3: error (15): output would replace the data file old.json, JSON file ./old.json; nothing was run\n"},
         Slip{"batch --out . --ags --ags-info f.ags f.dat --overwrite", 2,
-             "velmor3 batch: output ./f.ags would be the INFO file f.ags; nothing was run\n"},
+             "velmor3: error (15): output would replace the INFO file f.ags, AGS4 file ./f.ags; nothing was run\n"},
         // The INFO file without an AGS4 file, under either name.
         Slip{"f.dat n.out --html i.toml --info i.toml --overwrite", 2,
              "velmor3: error (15): output would replace the INFO file, HTML page i.toml\n"},
         Slip{"f.dat il.toml --ags-info i.toml --overwrite", 2,
              "velmor3: error (15): output would replace the INFO file, unit 6, file il.toml\n"},
         Slip{"batch --out . --html --info f.html f.dat --overwrite", 2,
-             "velmor3 batch: output ./f.html would be the INFO file f.html; nothing was run\n"},
+             "velmor3: error (15): output would replace the INFO file f.html, HTML page ./f.html; nothing was run\n"},
         Slip{"batch --out . --csv f.dat f-csv/readings.csv --overwrite", 2,
-             "velmor3 batch: the data file f-csv/readings.csv lies in ./f-csv, the folder of the outputs of f.dat; "
+             "velmor3: error: the data file f-csv/readings.csv lies in ./f-csv, the folder of the outputs of f.dat; "
              "nothing was run\n"}));
 
 TEST(E2eOutputs, OverwriteReplacesEveryOutputAndLeavesNoTemporaryFile) {
@@ -168,7 +168,9 @@ TEST(E2eOutputs, DataErrorWithOverwriteStillReplacesTheReportWithTheReportSoFar)
   EXPECT_EQ(slurp(s / "old.out").rfind(" *** old.out", 0), 0u);
 }
 
-TEST(E2eOutputs, ClosedPipeIsAWriteErrorNotASignal) {
+// A pipe (here behind the link /dev/fd/N) is no report file: refused before
+// anything is written, so that no write can meet a closed pipe.
+TEST(E2eOutputs, PipeAsTheReportIsRefusedBeforeAnyWrite) {
   Scratch s("pipe");
   lay_out(s);
   int fds[2];
@@ -177,7 +179,8 @@ TEST(E2eOutputs, ClosedPipeIsAWriteErrorNotASignal) {
   const Outcome o = s.run("", "f.dat /dev/fd/" + std::to_string(fds[1]) + " --overwrite");
   ::close(fds[1]);
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "velmor3: error (30): error writing file, unit 6, file /dev/fd/" + std::to_string(fds[1]) + "\n");
+  EXPECT_EQ(o.err, "velmor3: error (13): not a regular file (a pipe (FIFO)), unit 6, file /dev/fd/" +
+                       std::to_string(fds[1]) + "\n");
 }
 
 TEST(OutputWrite, FileThatAppearedAfterTheCheckIsKept) {

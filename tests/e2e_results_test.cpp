@@ -321,12 +321,13 @@ TEST(E2ePictures, EverySvgAndTheHtmlPageAreWellFormed) {
   EXPECT_EQ(html.find("COHESN"), std::string::npos);
 }
 
-// The page names the report's file as the command line gave it, whether
-// the report goes to a file or to a device, and copies none of its lines.
+// The page names the report's file as the command line gave it, with its
+// folder, and copies none of its lines.
 TEST(E2ePictures, HtmlPageNamesTheReportWithoutHoldingIt) {
   Scratch s("page-report");
   std::filesystem::copy_file(fixture_path("short-form"), s / "s.dat");
-  for (const char* report : {"s.out", "/dev/null"}) {
+  std::filesystem::create_directory(s / "r");
+  for (const char* report : {"s.out", "r/../r/s.out"}) {
     const Outcome o = s.run("", std::string("s.dat ") + report + " --overwrite --html page.html");
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string html = slurp(s / "page.html");

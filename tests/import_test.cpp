@@ -195,9 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "s.toml:6:13: error: [[test]] 1: height_mm must be a number, not a text"},
         SheetSlip{with("readings = \"t1.csv\"", "readings = 1"),
                   "s.toml:4:12: error: [[test]] 1: readings must be a text in quotes, not a number"},
-        SheetSlip{with("height_mm = 76.0", "height_mm = 0"), "s.toml:6:13: error: [[test]] 1: height_mm must be above 0"},
+        SheetSlip{with("height_mm = 76.0", "height_mm = 0"), "s.toml:6:13: error: [[test]] 1: height_mm must be from 1 to 2000"},
         SheetSlip{with("back_pressure_kpa = 300", "back_pressure_kpa = -5"),
-                  "s.toml:11:21: error: [[test]] 1: back_pressure_kpa must not be negative"},
+                  "s.toml:11:21: error: [[test]] 1: back_pressure_kpa must be from 0 to 100000"},
         SheetSlip{with("back_pressure_kpa = 300", "back_pressure_kpa = 300\nside_drains = \"spiral\""),
                   "s.toml:12:15: error: [[test]] 1: side_drains is \"spiral\": write \"none\" or \"filter paper\""},
         SheetSlip{with("back_pressure_kpa = 300", "back_pressure_kpa = 300\nmembrane_thickness_mm = 0.3"),
@@ -224,37 +224,46 @@ INSTANTIATE_TEST_SUITE_P(
                   "s.toml:8:10: error: not a TOML file: Error while parsing key-value pair: cannot redefine existing "
                   "floating-point 'mass_g'"}));
 
-// Each quantity at the edge of its range: refused just outside it, read into
-// its own field just inside. Dimensions, mass and particle density are
-// above 0; water contents, pressures and the membrane at least 0; the
-// changes of consolidation have either sign.
+// Each quantity at both edges of its range: refused just outside them, read
+// into its own field at them (docs/evaluate.md, "Limits").
 TEST(ImportSheet, EachQuantityHasItsRange) {
   using T = import::SheetTest;
   struct Case {
     const char* key;
-    const char* outside;  // refused; nullptr: no value is
+    const char* outside[2];  // below and above
     const char* refusal;
-    const char* inside;
+    const char* inside[2];   // the edges
     double (*read)(const T&);
   };
   const Case cases[] = {
-      {"diameter_mm", "0", " must be above 0", "0.5", [](const T& t) { return t.diameter_mm; }},
-      {"height_mm", "-1", " must be above 0", "0.5", [](const T& t) { return t.height_mm; }},
-      {"mass_g", "0", " must be above 0", "0.5", [](const T& t) { return t.mass_g; }},
-      {"particle_density_mg_m3", "0", " must be above 0", "0.5", [](const T& t) { return t.particle_density_mg_m3; }},
-      {"water_content_pct", "-0.5", " must not be negative", "0", [](const T& t) { return t.water_content_pct; }},
-      {"final_water_content_pct", "-0.5", " must not be negative", "0", [](const T& t) { return *t.final_water_content_pct; }},
-      {"cell_pressure_kpa", "-0.5", " must not be negative", "0", [](const T& t) { return t.cell_pressure_kpa; }},
-      {"back_pressure_kpa", "-0.5", " must not be negative", "0", [](const T& t) { return t.back_pressure_kpa; }},
-      {"membrane_thickness_mm", "-0.5", " must not be negative", "0", [](const T& t) { return *t.membrane_thickness_mm; }},
-      {"membrane_modulus_kpa", "-0.5", " must not be negative", "0", [](const T& t) { return *t.membrane_modulus_kpa; }},
-      {"consolidation_volume_change_cm3", nullptr, nullptr, "-0.5", [](const T& t) { return t.consolidation_volume_change_cm3; }},
-      {"consolidation_height_change_mm", nullptr, nullptr, "-0.5", [](const T& t) { return *t.consolidation_height_change_mm; }},
+      {"diameter_mm", {"0.99", "1000.5"}, " must be from 1 to 1000", {"1", "1000"}, [](const T& t) { return t.diameter_mm; }},
+      {"height_mm", {"-1", "2001"}, " must be from 1 to 2000", {"1", "2000"}, [](const T& t) { return t.height_mm; }},
+      {"mass_g", {"0", "1e308"}, " must be from 0.1 to 10000000", {"0.1", "1e7"}, [](const T& t) { return t.mass_g; }},
+      {"particle_density_mg_m3", {"0.5", "11"}, " must be from 1 to 10", {"1", "10"},
+       [](const T& t) { return t.particle_density_mg_m3; }},
+      {"water_content_pct", {"-0.5", "2001"}, " must be from 0 to 2000", {"0", "2000"},
+       [](const T& t) { return t.water_content_pct; }},
+      {"final_water_content_pct", {"-0.5", "2001"}, " must be from 0 to 2000", {"0", "2000"},
+       [](const T& t) { return *t.final_water_content_pct; }},
+      {"cell_pressure_kpa", {"-0.5", "100001"}, " must be from 0 to 100000", {"0", "100000"},
+       [](const T& t) { return t.cell_pressure_kpa; }},
+      {"back_pressure_kpa", {"-0.5", "1e308"}, " must be from 0 to 100000", {"0", "100000"},
+       [](const T& t) { return t.back_pressure_kpa; }},
+      {"membrane_thickness_mm", {"-0.5", "11"}, " must be from 0 to 10", {"0", "10"},
+       [](const T& t) { return *t.membrane_thickness_mm; }},
+      {"membrane_modulus_kpa", {"-0.5", "1.5e7"}, " must be from 0 to 10000000", {"0", "1e7"},
+       [](const T& t) { return *t.membrane_modulus_kpa; }},
+      {"consolidation_volume_change_cm3", {"-1.5e7", "1.5e7"}, " must be from -10000000 to 10000000", {"-0.5", "1e7"},
+       [](const T& t) { return t.consolidation_volume_change_cm3; }},
+      {"consolidation_height_change_mm", {"-2001", "2001"}, " must be from -2000 to 2000", {"-0.5", "2000"},
+       [](const T& t) { return *t.consolidation_height_change_mm; }},
   };
   // The sheet with `key = value` on the line after the readings (the
-  // test's own line of the key removed).
+  // test's own line of the key removed), and a membrane's modulus at its
+  // end, which a membrane's thickness needs.
   auto sheet = [](const std::string& key, const std::string& value) {
     std::string s = kSheet;
+    if (key != "membrane_modulus_kpa") s += "membrane_modulus_kpa = 1400\n";
     if (const std::size_t at = s.find("\n" + key + " = "); at != std::string::npos) {
       s.erase(at + 1, s.find('\n', at + 1) - at);
     }
@@ -263,17 +272,19 @@ TEST(ImportSheet, EachQuantityHasItsRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    if (c.outside != nullptr) {
+    for (const char* outside : c.outside) {
       try {
-        import::read_sheet(sheet(c.key, c.outside), "s.toml");
-        ADD_FAILURE() << "accepted";
+        import::read_sheet(sheet(c.key, outside), "s.toml");
+        ADD_FAILURE() << "accepted " << outside;
       } catch (const InputError& e) {
         EXPECT_EQ(e.what(), "s.toml:5:" + std::to_string(std::strlen(c.key) + 4) + ": error: [[test]] 1: " + c.key +
                                 c.refusal);
       }
     }
-    const import::Sheet s = import::read_sheet(sheet(c.key, c.inside), "s.toml");
-    EXPECT_EQ(c.read(s.tests.at(0)), std::stod(c.inside));
+    for (const char* inside : c.inside) {
+      const import::Sheet s = import::read_sheet(sheet(c.key, inside), "s.toml");
+      EXPECT_EQ(c.read(s.tests.at(0)), std::stod(inside));
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "writers/json.hpp"
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -172,35 +173,59 @@ void write_review(JsonWriter& w, const results::TestReview& r) {
   w.end_object();
 }
 
-// The series of a test in SI units, a column a quantity; the pore pressure
-// only where it was measured.
+// The columns of a test's series in SI units, by their names in the
+// document; the pore pressure only where it was measured (else null).
+struct SeriesColumn {
+  const char* name;
+  const std::vector<double>* values;  // null: never measured
+};
+std::array<SeriesColumn, 9> series_columns(const TestModel& m) {
+  const results::Series& s = m.series;
+  return {{{"axial_strain_pct", &s.axial_strain_pct},
+           {"volumetric_strain_pct", &s.volumetric_strain_pct},
+           {"q_kpa", &s.q_kpa},
+           {"sigma1_kpa", &s.sigma1_eff_kpa},
+           {"sigma3_kpa", &s.sigma3_eff_kpa},
+           {"u_kpa", m.pore_measured() ? &s.u_kpa : nullptr},
+           {"s_kpa", &s.s_eff_kpa},
+           {"t_kpa", &s.t_kpa},
+           {"p_kpa", &s.p_eff_kpa}}};
+}
+
+// The places of the series values that are not finite as written (single
+// precision: a result beyond 3.4e38 is as lost as an infinity), each a
+// result of finite readings that could not be formed. The document lists
+// them in non_finite and is not complete.
+std::vector<std::string> series_non_finite(const Evaluation& e) {
+  std::vector<std::string> out;
+  for (std::size_t t = 0; t < e.tests.size(); ++t) {
+    for (const SeriesColumn& c : series_columns(e.tests[t])) {
+      if (c.values == nullptr) continue;
+      for (std::size_t i = 0; i < c.values->size(); ++i) {
+        if (!std::isfinite(static_cast<float>((*c.values)[i]))) {
+          out.push_back("interpretation.tests[" + std::to_string(t) + "].series." + c.name + "[" + std::to_string(i) +
+                        "]");
+        }
+      }
+    }
+  }
+  return out;
+}
+
 void write_series(JsonWriter& w, const TestModel& m) {
   const results::Series& s = m.series;
   w.key("series");
   w.begin_object();
-  auto column = [&](const char* name, const std::vector<double>& v) {
-    w.key(name);
+  for (const SeriesColumn& c : series_columns(m)) {
+    w.key(c.name);
     w.begin_array();
-    for (double x : v) w.number(static_cast<float>(x));
-    w.end_array();
-  };
-  column("axial_strain_pct", s.axial_strain_pct);
-  column("volumetric_strain_pct", s.volumetric_strain_pct);
-  column("q_kpa", s.q_kpa);
-  column("sigma1_kpa", s.sigma1_eff_kpa);
-  column("sigma3_kpa", s.sigma3_eff_kpa);
-  if (m.pore_measured()) {
-    column("u_kpa", s.u_kpa);
-  } else {
-    // Never measured: no number stands for it.
-    w.key("u_kpa");
-    w.begin_array();
-    for (std::size_t i = 0; i < s.u_kpa.size(); ++i) w.null();
+    if (c.values != nullptr) {
+      for (double x : *c.values) w.number(static_cast<float>(x));
+    } else {
+      for (std::size_t i = 0; i < s.u_kpa.size(); ++i) w.null();
+    }
     w.end_array();
   }
-  column("s_kpa", s.s_eff_kpa);
-  column("t_kpa", s.t_kpa);
-  column("p_kpa", s.p_eff_kpa);
   w.end_object();
 }
 
@@ -380,9 +405,10 @@ struct Document {
 };
 
 // What was read and how: the program, the files, the titles' encoding, and
-// whether the run went to its end.
+// whether the run went to its end with every result formed (`unformed`: the
+// places of the results that are not finite numbers).
 void write_head(JsonWriter& w, const results::Results& run, const std::string& data_file,
-                const std::string& report_file) {
+                const std::string& report_file, const std::vector<std::string>& unformed) {
   w.key("program");
   w.string("velmor3");
   w.key("schema_version");
@@ -394,10 +420,14 @@ void write_head(JsonWriter& w, const results::Results& run, const std::string& d
   w.key("encoding");
   w.string(run.encoding());
   w.key("complete");
-  w.boolean(run.error().empty());
+  w.boolean(run.error().empty() && unformed.empty());
   if (!run.error().empty()) {
     w.key("error");
     w.string(run.error());
+  } else if (!unformed.empty()) {
+    w.key("error");
+    w.string(std::to_string(unformed.size()) + " result" + (unformed.size() == 1 ? " is" : "s are") +
+             " not a finite number (written as null, listed in non_finite), the first " + unformed.front());
   }
 }
 
@@ -573,8 +603,9 @@ bool write_json(std::FILE* out, const results::Results& run, const std::string& 
                 const std::string& report_file) {
   JsonWriter w(out);
   Document d{w, {}};
+  const std::vector<std::string> unformed = series_non_finite(run.evaluation());
   w.begin_object();
-  write_head(w, run, data_file, report_file);
+  write_head(w, run, data_file, report_file, unformed);
   w.key("tests");
   w.begin_array();
   for (std::size_t t = 0; t < run.tests().size(); ++t) write_report_test(d, run, t);
@@ -589,6 +620,7 @@ bool write_json(std::FILE* out, const results::Results& run, const std::string& 
   w.key("non_finite");
   w.begin_array();
   for (const std::string& p : d.non_finite) w.string(p);
+  for (const std::string& p : unformed) w.string(p);
   w.end_array();
   write_decoding_problems(w, run.text_problems());
   w.end_object();
