@@ -332,6 +332,23 @@ TEST(Writers, SketchEmbeddedAsAnImage) {
   EXPECT_EQ(d.Parse(page.c_str(), page.size()), tinyxml2::XML_SUCCESS);
 }
 
+// A test of two flags (here both of its stages before shearing): the
+// summary row lists them one under the other, and the page stays
+// well-formed XML, its line break closed as every empty element of the page.
+TEST(Writers, TwoFlagsOfATestInTheSummaryRowKeepThePageWellFormed) {
+  results::Results run;
+  TestModel m = hand_made(1);
+  m.stages.saturation.emplace().B_final = 0.93;
+  m.stages.consolidations.emplace_back().dissipation_pct = 80;
+  run.add_test(m);
+  const std::string page = html_page(run, "d.dat", "");
+  EXPECT_NE(page.find("<td class=\"t flag\">B 0.93 at the end of saturation, below 0.95<br/>consolidation "
+                      "incomplete: 80 % of the excess pore pressure"),
+            std::string::npos);
+  tinyxml2::XMLDocument d;
+  EXPECT_EQ(d.Parse(page.c_str(), page.size()), tinyxml2::XML_SUCCESS) << d.ErrorStr();
+}
+
 TEST(Writers, AgsValuesFromTheModel) {
   HandMade h;
   h.run.set_criteria({"deviator"});

@@ -192,7 +192,7 @@ std::string signatures(const results::Identification& id) {
 std::string flag_list(const std::vector<results::TestFlag>& flags, bool full) {
   std::string o;
   for (const results::TestFlag& f : flags) {
-    if (!o.empty()) o += full ? "; " : "<br>";
+    if (!o.empty()) o += full ? "; " : "<br/>";
     o += esc(f.words);
   }
   return o;
